@@ -1,0 +1,6 @@
+#include "shell/ApplicationTitle.h"
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Vantora Quarn Import V5");
+}
