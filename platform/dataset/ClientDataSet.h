@@ -68,6 +68,9 @@ public:
     void SetRecNo(int recNo);  // moves to that record (posting a pending edit first)
     int RecordCount() const;   // rows shown (after filter)
     bool IsEmpty() const { return RecordCount() == 0; }
+    // Value of a field in the row at a 0-based shown position, without moving the current
+    // record: views read rows on demand through it.
+    Variant ValueAt(int row, int fieldIndex) const;
 
     // --- editing ---
     void Append();
