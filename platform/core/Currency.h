@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -16,7 +15,10 @@ class Currency
 {
 public:
     constexpr Currency() = default;
-    static constexpr Currency fromScaled(std::int64_t tenThousandths) { return Currency(tenThousandths); }
+    static constexpr Currency fromScaled(std::int64_t tenThousandths)
+    {
+        return Currency(tenThousandths);
+    }
     // Rounded half away from zero to four decimals.
     static Currency fromDouble(double value);
     // Plain decimal text ("-12.345678", "7", " 3.5"); more than four decimals are rounded.
@@ -59,6 +61,8 @@ public:
     // Plain text with exactly scale() decimals: "0.50", "-0.50", "12".
     QString toString() const;
 
+    // Exact sum at the larger of the two scales.
+    Decimal operator+(const Decimal &other) const;
     bool operator==(const Decimal &other) const;
     std::partial_ordering operator<=>(const Decimal &other) const;
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 namespace plat {
@@ -48,7 +47,8 @@ public:
     using Exception::Exception;
 };
 
-// A text that does not read as the requested number, date or time: '12x' is not a valid integer value
+// A text that does not read as the requested number, date or time: '12x' is not a valid integer
+// value
 class ConversionError : public Exception
 {
 public:

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
-
 #include <cstdint>
 #include <variant>
 
@@ -54,8 +53,8 @@ public:
     Variant(Currency value);
     Variant(const Decimal &value);
     Variant(const QDate &value);
-    Variant(const QTime &value);         // time of day, millisecond precision
-    Variant(const QDateTime &value);     // held as local wall-clock time without a zone
+    Variant(const QTime &value);     // time of day, millisecond precision
+    Variant(const QDateTime &value); // held as local wall-clock time without a zone
     Variant(const QString &value);
     Variant(const char16_t *value) : Variant(QString::fromUtf16(value)) {}
     Variant(const QByteArray &value);
@@ -80,7 +79,8 @@ public:
     Currency toCurrency() const;
     // As a Boolean: true when the text begins with T, t, Y or y; Null and Empty give false.
     bool toBoolean() const;
-    // Numbers: Null fails with VariantConversionError, a text that is no number with ConversionError.
+    // Numbers: Null fails with VariantConversionError, a text that is no number with
+    // ConversionError.
     std::int64_t toInt64() const;
     double toDouble() const;
     Decimal toDecimal() const;
@@ -94,12 +94,14 @@ public:
     bool operator==(const Variant &other) const;
 
 private:
-    struct NullTag {
+    struct NullTag
+    {
         bool operator==(const NullTag &) const = default;
     };
-    using Storage = std::variant<std::monostate, NullTag, bool, std::int8_t, std::int16_t, std::int32_t,
-                                 std::int64_t, std::uint8_t, std::uint16_t, std::uint32_t, double, Currency,
-                                 Decimal, QDate, QTime, QDateTime, QString, QByteArray>;
+    using Storage =
+        std::variant<std::monostate, NullTag, bool, std::int8_t, std::int16_t, std::int32_t,
+                     std::int64_t, std::uint8_t, std::uint16_t, std::uint32_t, double, Currency,
+                     Decimal, QDate, QTime, QDateTime, QString, QByteArray>;
     Storage m_value;
 };
 

@@ -1,0 +1,145 @@
+#include "platform/core/Currency.h"
+#include "platform/core/Exceptions.h"
+
+#include <QTest>
+
+using namespace plat;
+
+class TestCurrency : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fromDoubleRoundsHalfAwayFromZero_data();
+    void fromDoubleRoundsHalfAwayFromZero();
+    void fromString_data();
+    void fromString();
+    void fromDoubleOutOfRangeFails();
+    void decimalText_data();
+    void decimalText();
+    void decimalParsingLimits_data();
+    void decimalParsingLimits();
+    void decimalRescaleAndCompare();
+    void decimalFromDouble();
+};
+
+void TestCurrency::fromDoubleRoundsHalfAwayFromZero_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("four decimals kept") << 4.1235 << "4.1235";
+    QTest::newRow("half rounds up") << 1.23455 << "1.2346";
+    QTest::newRow("negative half rounds down") << -1.23455 << "-1.2346";
+    QTest::newRow("below half") << 2.000049 << "2";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("tiny negative is zero") << -0.00001 << "0";
+    QTest::newRow("whole") << -3.0 << "-3";
+    QTest::newRow("one half") << 0.5 << "0.5";
+    QTest::newRow("large") << 123456789012.25 << "123456789012.25";
+}
+
+void TestCurrency::fromDoubleRoundsHalfAwayFromZero()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(Currency::fromDouble(value).toString(), text);
+}
+
+void TestCurrency::fromString_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("scaled");
+    QTest::newRow("many decimals rounded") << "-12.345678" << true << qint64(-123457);
+    QTest::newRow("integer") << "7" << true << qint64(70000);
+    QTest::newRow("blank before") << " 3.5" << true << qint64(35000);
+    QTest::newRow("plus sign") << "+0.00005" << true << qint64(1);
+    QTest::newRow("letters") << "12x" << false << qint64(0);
+    QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+    QTest::newRow("sign only") << "-" << false << qint64(0);
+}
+
+void TestCurrency::fromString()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, valid);
+    QFETCH(qint64, scaled);
+    const auto c = Currency::fromString(input);
+    QCOMPARE(c.has_value(), valid);
+    if (valid)
+        QCOMPARE(c->scaled(), scaled);
+}
+
+void TestCurrency::fromDoubleOutOfRangeFails()
+{
+    QVERIFY_THROWS_EXCEPTION(ConversionError, Currency::fromDouble(1e300));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, Currency::fromDouble(std::nan("")));
+}
+
+void TestCurrency::decimalText_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one half at two decimals") << "0.5" << 2 << "0.50";
+    QTest::newRow("minus one half") << "-0.5" << 2 << "-0.50";
+    QTest::newRow("integer") << "12" << 0 << "12";
+    QTest::newRow("rounded half away") << "2.345" << 2 << "2.35";
+    QTest::newRow("negative rounded half away") << "-2.345" << 2 << "-2.35";
+    QTest::newRow("small fraction") << "0.05" << 3 << "0.050";
+    QTest::newRow("32 digits") << "1234567890123456.7890123456789012" << 16
+                               << "1234567890123456.7890123456789012";
+}
+
+void TestCurrency::decimalText()
+{
+    QFETCH(QString, input);
+    QFETCH(int, scale);
+    QFETCH(QString, text);
+    const auto d = Decimal::fromString(input);
+    QVERIFY(d.has_value());
+    QCOMPARE(d->rescaled(scale).toString(), text);
+}
+
+void TestCurrency::decimalParsingLimits_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("32 digits") << QString(32, u'9') << true;
+    QTest::newRow("33 digits") << QString(33, u'9') << false;
+    QTest::newRow("leading zeros do not count") << QString(10, u'0') + QString(32, u'1') << true;
+    QTest::newRow("exponent is no plain decimal") << "1e5" << false;
+    QTest::newRow("blank inside") << "1 2" << false;
+}
+
+void TestCurrency::decimalParsingLimits()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, valid);
+    QCOMPARE(Decimal::fromString(input).has_value(), valid);
+}
+
+void TestCurrency::decimalRescaleAndCompare()
+{
+    const Decimal a = *Decimal::fromString(u"1.50");
+    const Decimal b = *Decimal::fromString(u"1.5");
+    QVERIFY(a == b);
+    QVERIFY(*Decimal::fromString(u"-0.01") < *Decimal::fromString(u"0"));
+    QVERIFY(*Decimal::fromString(u"2") > *Decimal::fromString(u"1.99999999999999999999999999999"));
+    QCOMPARE((a + *Decimal::fromString(u"0.255")).toString(), QStringLiteral("1.755"));
+    QCOMPARE(Decimal::fromCurrency(Currency::fromScaled(12345)).toString(),
+             QStringLiteral("1.2345"));
+    QCOMPARE(Decimal(123456, 5).toCurrency().scaled(), qint64(12346));
+    QCOMPARE(Decimal(-123455, 5).toCurrency().scaled(), qint64(-12346));
+}
+
+void TestCurrency::decimalFromDouble()
+{
+    QCOMPARE(Decimal::fromDouble(0.1, 2)->toString(), QStringLiteral("0.10"));
+    QCOMPARE(Decimal::fromDouble(-2.675, 2)->toString(), QStringLiteral("-2.68"));
+    QVERIFY(!Decimal::fromDouble(std::numeric_limits<double>::infinity(), 2).has_value());
+    QCOMPARE(Decimal::fromDouble(1.5, 0)->toDouble(), 2.0);
+}
+
+QTEST_GUILESS_MAIN(TestCurrency)
+#include "tst_currency.moc"
