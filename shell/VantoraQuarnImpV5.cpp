@@ -1,14 +1,16 @@
 #include "shell/ApplicationTitle.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/VantoraApplication.h"
+#include "shell/fmMainUnit.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    VantoraApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VantoraQuarnImpV5"));
     QApplication::setApplicationDisplayName(ApplicationTitle());
-    QMainWindow fmMain;
-    fmMain.setWindowTitle(QStringLiteral("fmMain"));
-    fmMain.showMaximized();
+
+    // Created before the loop runs: the whole start-up happens while the main window is made.
+    fmMain = new TfmMain;
+    fmMain->setAttribute(Qt::WA_DeleteOnClose);
+    fmMain->showMaximized();
     return app.exec();
 }

@@ -6,7 +6,10 @@ class TestApplicationTitle : public QObject
 {
     Q_OBJECT
 private slots:
-    void titleIsTheProgramsName() { QCOMPARE(ApplicationTitle(), QStringLiteral("Vantora Quarn Import V5")); }
+    void titleIsTheProgramsName()
+    {
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Vantora Quarn Import V5"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApplicationTitle)

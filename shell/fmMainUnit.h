@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/core/Variant.h"
+#include "shell/StyleRepository.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ActionRunner;
+class ApplicationEvents;
+class QAction;
+class QDateEdit;
+class QLabel;
+class QMdiArea;
+class QTimer;
+
+namespace Ui {
+class TfmMain;
+class TfmMainClientTexts;
+class TfmMainStatusItems;
+} // namespace Ui
+
+namespace plat {
+class ClientDataSet;
+class IBizApp;
+class IBizObject;
+} // namespace plat
+
+// The main window: MDI parent of the document windows, holder of the folders and of the
+// server object used for logging in and verifying, and the services the document windows call.
+// The services themselves live in small units of their own; this class exposes them.
+class TfmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfmMain(QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    // --- folders, set at start-up ---
+    QString sOptionPath; // options file "ProjectOptions"
+    QString sOthersPath; // temporary folder for extracted archives, no trailing separator
+
+    // --- state read and written by the menus and the document windows ---
+    QDate lWorkingDate;
+    QString lCaption;
+    QString lDocTable;
+    QString lCompTable;
+    QString lDesc;
+    QString lDisFmtQty;
+    QString lDisFmtUP;
+    QString lDisFmtAmt;
+
+    // Grid style sheets: 0 customer side, 1 supplier side, 2 unused.
+    const StyleRepository cxStyle;
+
+    // --- the action runner ---
+    // Runs aMethod at once under the SQL-wait cursor and writes its elapsed time into the status
+    // message; exceptions pass on after that.
+    void ShowWait(const std::function<void()> &aMethod);
+
+    // --- start-up ---
+    void CheckLogin();
+
+    // --- event handlers ---
+    void FormCreate();
+    void FormDblClick();
+    // Enter moves to the next control, Shift+Enter to the previous one; the key is consumed.
+    void FormKeyPress(QChar &Key, bool shiftDown);
+    void Timer1Timer();
+    void AppEventHint(const QString &hint);
+    void AppEventIdle();
+
+    // --- components other windows and tests reach ---
+    QMdiArea *MDIClient() const;
+    QLabel *edApplicationMessage() const;
+    QLabel *dxbs_CapsLock() const;
+    QLabel *dxbs_NumLock() const;
+    QLabel *dxbs_Version() const;
+    QDateEdit *dxbdcWoringDate() const;
+    QLabel *lbWarning() const;
+    QAction *dxbb_About() const;
+    QTimer *Timer1() const { return m_timer1; }
+    int Timer1Tag() const { return m_timer1Tag; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void RunStartUp();
+    void setTitleTexts();
+    void UpdateKeyLockIndicators();
+    void placeClientTexts();
+
+    std::unique_ptr<Ui::TfmMain> ui;
+    std::unique_ptr<Ui::TfmMainClientTexts> uiTexts;
+    std::unique_ptr<Ui::TfmMainStatusItems> uiStatus;
+    QWidget *m_clientTexts = nullptr;
+    QTimer *m_timer1 = nullptr;
+    int m_timer1Tag = 0;
+    int lTime = 0;
+    ApplicationEvents *AppEvent = nullptr;
+    std::unique_ptr<ActionRunner> m_runner;
+    std::function<void()> Prc;
+
+    std::shared_ptr<plat::IBizApp> BizApp;
+    std::shared_ptr<plat::IBizObject> BizObject;
+};
+
+// The one main window of the run; document windows address it directly.
+extern TfmMain *fmMain;
