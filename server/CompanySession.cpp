@@ -1,0 +1,40 @@
+#include "server/CompanySession.h"
+
+#include "platform/automation/AutomationError.h"
+#include "server/Schema.h"
+
+namespace vantora {
+
+CompanySession::CompanySession(const QString &databasePath) : m_path(databasePath)
+{
+    m_reader = std::make_unique<SqliteDb>(databasePath, SqliteDb::Mode::ReadOnly);
+    if (!isCompanyDatabase(*m_reader))
+        throw plat::AutomationError(
+            QStringLiteral("\"%1\" is no Vantora Books company database").arg(databasePath));
+    m_reader->restrictToQueries();
+}
+
+SqliteDb &CompanySession::writer()
+{
+    if (!m_writer)
+        m_writer = std::make_unique<SqliteDb>(m_path, SqliteDb::Mode::ReadWrite);
+    return *m_writer;
+}
+
+const QList<Column> &CompanySession::tableColumns(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = m_columns.find(key);
+    if (it != m_columns.end())
+        return *it;
+    Statement st(writer(), QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
+    st.bind(1, table);
+    QList<Column> columns;
+    while (st.step())
+        columns.append({st.text(0), ColumnType::fromDeclaration(st.text(1))});
+    if (columns.isEmpty())
+        throw plat::AutomationError(QStringLiteral("Table '%1' not found").arg(table));
+    return *m_columns.insert(key, columns);
+}
+
+} // namespace vantora

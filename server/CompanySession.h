@@ -1,0 +1,32 @@
+#pragma once
+
+#include "server/ColumnType.h"
+#include "server/SqliteDb.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace vantora {
+
+// The connections of one server object to the company database it was logged into: a
+// read-only connection that runs queries only, and a writing one opened when first needed.
+class CompanySession
+{
+public:
+    explicit CompanySession(const QString &databasePath);
+
+    const QString &path() const { return m_path; }
+    const SqliteDb &reader() const { return *m_reader; }
+    SqliteDb &writer();
+    // Columns of a table in the order of its definition, with their declared types.
+    const QList<Column> &tableColumns(const QString &table);
+
+private:
+    QString m_path;
+    std::unique_ptr<SqliteDb> m_reader;
+    std::unique_ptr<SqliteDb> m_writer;
+    QHash<QString, QList<Column>> m_columns;
+};
+
+} // namespace vantora

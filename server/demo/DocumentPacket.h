@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/core/Variant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace vantora {
+
+// A field of an exported document packet.
+struct PacketField
+{
+    enum class Kind { String, Integer, Fixed, Date, Memo };
+    QString name;
+    Kind kind = Kind::String;
+    int width = 0;    // characters of a string, precision of a fixed number
+    int decimals = 0; // scale of a fixed number
+};
+
+// One document as another company's accounting system exports it: an XML data packet whose
+// single header row carries the nested line rows in the field "sdsDocDetail". Values are given
+// in field order; Null writes no attribute.
+QByteArray writeDocumentPacket(const QList<PacketField> &headerFields,
+                               const QList<plat::Variant> &header,
+                               const QList<PacketField> &lineFields,
+                               const QList<QList<plat::Variant>> &lines);
+
+} // namespace vantora

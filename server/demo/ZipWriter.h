@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace vantora {
+
+// Writes a ZIP archive entry by entry: stored, deflated (method 8) or LZMA-compressed
+// (method 14). Only what the sample archives need: files at the top level, no encryption,
+// no ZIP64.
+class ZipWriter
+{
+public:
+    enum class Method { Stored = 0, Deflated = 8, Lzma = 14 };
+
+    explicit ZipWriter(const QString &fileName);
+    ~ZipWriter();
+
+    void addFile(const QString &name, const QByteArray &data, Method method);
+    // Writes the central directory and closes the file; fails with plat::FileOpenError.
+    void finish();
+
+private:
+    struct Entry
+    {
+        QByteArray name;
+        quint32 crc = 0;
+        quint32 compressedSize = 0;
+        quint32 size = 0;
+        quint16 method = 0;
+        quint16 flags = 0;
+        quint32 offset = 0;
+    };
+
+    void write(const QByteArray &bytes);
+
+    QFile m_file;
+    QList<Entry> m_entries;
+    bool m_finished = false;
+};
+
+} // namespace vantora
