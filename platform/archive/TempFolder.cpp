@@ -4,6 +4,9 @@
 #include "platform/archive/ZipFile.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -56,22 +59,49 @@ bool wildcardMatch(const QString &pattern, const QString &name)
     return p == pattern.size();
 }
 
-} // namespace
+struct FileId
+{
+    dev_t device;
+    ino_t inode;
+};
 
-void DelTempFile(const QString &tempFolder)
+std::optional<FileId> fileId(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+void deleteFiles(const QString &tempFolder, const std::optional<FileId> &keep)
 {
     const QByteArray folder = QFile::encodeName(tempFolder) + '/';
     for (const DirectoryEntry &entry : ListDirectory(tempFolder)) {
         if (entry.kind == DirectoryEntryKind::Folder)
             continue;
+        const QByteArray path = folder + entry.localName;
+        if (keep) {
+            const std::optional<FileId> id = fileId(path);
+            if (id && id->device == keep->device && id->inode == keep->inode)
+                continue;
+        }
         // What cannot be deleted stays; the extraction replaces it or reports it.
-        ::unlink((folder + entry.localName).constData());
+        ::unlink(path.constData());
     }
+}
+
+} // namespace
+
+void DelTempFile(const QString &tempFolder)
+{
+    deleteFiles(tempFolder, std::nullopt);
 }
 
 void UnZipFile(const QString &tempFolder, const QString &archiveFile)
 {
-    DelTempFile(tempFolder);
+    // An archive picked from the temporary folder itself is kept: emptying the folder must not
+    // destroy the very file about to be extracted.
+    deleteFiles(tempFolder, fileId(QFile::encodeName(archiveFile)));
     ZipFile::ExtractZipFile(archiveFile, tempFolder);
 }
 

@@ -99,6 +99,7 @@ private slots:
     void hugeLzmaDictionaryIsCut();
     void badArchive_data();
     void badArchive();
+    void mutatedArchivesFailCleanly();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -544,6 +545,40 @@ void TestExtract::badArchive()
                      QStringLiteral("Cannot open archive \"%1\": %2").arg(m_zip, reason));
     }
     QCOMPARE(tree(m_target), QStringList());
+}
+
+void TestExtract::mutatedArchivesFailCleanly()
+{
+    // Seeded byte damage anywhere in a small archive of every method: each copy either extracts or
+    // raises ArchiveError, and nothing lands beside the target folder. The sanitizer build turns
+    // any overrun in the readers into a failure here.
+    ZipArchiveBuilder zip;
+    zip.addStored(QStringLiteral("a.xml"), packet(1))
+        .addDeflated(QStringLiteral("docs/b.xml"), packet(2).repeated(20))
+        .addLzma(QStringLiteral("docs/c.xml"), packet(3).repeated(20), true)
+        .addLzma(QStringLiteral("d.xml"), packet(4).repeated(20), false)
+        .addFolder(QStringLiteral("empty"));
+    const QByteArray original = zip.toBytes();
+    QRandomGenerator random(20240517);
+    int failures = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray damaged = original;
+        const int flips = 1 + int(random.bounded(4));
+        for (int i = 0; i < flips; ++i)
+            damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+        writeFile(m_zip, damaged);
+        try {
+            ZipFile::ExtractZipFile(m_zip, m_target);
+        } catch (const ArchiveError &) {
+            ++failures;
+        }
+        QStringList beside =
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.removeAll(QStringLiteral("Temp"));
+        QCOMPARE(beside, QStringList({"in.zip"}));
+        QVERIFY(QDir(m_target).removeRecursively());
+    }
+    QVERIFY(failures > 0);
 }
 
 QTEST_GUILESS_MAIN(TestExtract)

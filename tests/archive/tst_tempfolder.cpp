@@ -50,6 +50,7 @@ private slots:
     void failedExtractionAfterEmptying_data();
     void failedExtractionAfterEmptying();
     void unsupportedMethodKeepsEarlierEntries();
+    void archiveInsideTheFolderIsKept();
 
     void delTempFileKeepsFoldersAndLinkTargets();
 
@@ -165,6 +166,20 @@ void TestTempFolder::unsupportedMethodKeepsEarlierEntries()
         QCOMPARE(error.Entry(), QStringLiteral("b.xml"));
     }
     QCOMPARE(GetXMLList(m_temp, QString()), QStringLiteral("a.xml\r\n"));
+}
+
+void TestTempFolder::archiveInsideTheFolderIsKept()
+{
+    const QString inside = m_temp + "/picked.zip";
+    writeFile(m_temp + "/stale.xml");
+    ZipArchiveBuilder zip;
+    zip.addDeflated(QStringLiteral("a.xml"), "<a/>");
+    QVERIFY(zip.save(inside));
+
+    UnZipFile(m_temp, inside);
+
+    QCOMPARE(GetXMLList(m_temp, QString()), QStringLiteral("a.xml\r\n"));
+    QVERIFY(QFileInfo(inside).isFile());
 }
 
 void TestTempFolder::delTempFileKeepsFoldersAndLinkTargets()
