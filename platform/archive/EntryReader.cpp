@@ -43,7 +43,12 @@ QString ZipEntryErrorText(zip_error_t *error)
         return QStringLiteral("the data is damaged (%1)")
             .arg(QString::fromLocal8Bit(zip_error_strerror(error)));
     case ZIP_ER_EOF:
-        return QStringLiteral("the archive ends before the entry's data");
+    case ZIP_ER_INVAL:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ:
+        // The directory points at data that is not there.
+        return QStringLiteral("the archive is damaged or incomplete (%1)")
+            .arg(QString::fromLocal8Bit(zip_error_strerror(error)));
     default:
         return QString::fromLocal8Bit(zip_error_strerror(error));
     }

@@ -52,6 +52,9 @@ ArchiveHandle openArchive(const QString &archiveFile)
     case ZIP_ER_INCONS:
         reason = QStringLiteral("the archive is damaged or incomplete");
         break;
+    case ZIP_ER_MULTIDISK:
+        reason = QStringLiteral("archives split into several parts are not supported");
+        break;
     default:
         reason = QString::fromLocal8Bit(zip_error_strerror(&error));
     }
