@@ -1,0 +1,375 @@
+#include "platform/widgets/DataSetModel.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/CellText.h"
+
+#include <QLocale>
+
+namespace plat {
+namespace {
+
+bool isCheckBox(ColumnEditor editor)
+{
+    return editor == ColumnEditor::CheckBoxTF || editor == ColumnEditor::CheckBox10;
+}
+
+} // namespace
+
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+DataSetModel::DataSetModel(ClientDataSet *dataSet, const QList<GridColumn> &columns,
+                           QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    m_columns = columns;
+    setDataSet(dataSet);
+}
+
+void DataSetModel::setDataSet(ClientDataSet *dataSet)
+{
+    beginResetModel();
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    connectDataSet();
+    resolveFields();
+    m_rows = countRows();
+    m_indicatorRow = (m_dataSet && m_rows > 0) ? m_dataSet->RecNo() - 1 : -1;
+    endResetModel();
+}
+
+void DataSetModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    resolveFields();
+    endResetModel();
+}
+
+void DataSetModel::setColumn(int column, const GridColumn &definition)
+{
+    m_columns[column] = definition;
+    resolveFields();
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (m_rows > 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column));
+}
+
+void DataSetModel::connectDataSet()
+{
+    if (!m_dataSet)
+        return;
+    connect(m_dataSet, &ClientDataSet::dataReset, this, &DataSetModel::onDataReset);
+    connect(m_dataSet, &ClientDataSet::rowInserted, this, &DataSetModel::onRowInserted);
+    connect(m_dataSet, &ClientDataSet::rowRemoved, this, &DataSetModel::onRowRemoved);
+    connect(m_dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::onRowChanged);
+    connect(m_dataSet, &ClientDataSet::currentChanged, this, &DataSetModel::onCurrentChanged);
+    connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
+    connect(m_dataSet, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_rows = 0;
+        m_fieldIndexes.fill(-1);
+        endResetModel();
+    });
+}
+
+void DataSetModel::resolveFields()
+{
+    m_fieldIndexes.clear();
+    for (const GridColumn &c : std::as_const(m_columns))
+        m_fieldIndexes << fieldIndexByName(c.field);
+}
+
+int DataSetModel::fieldIndexByName(const QString &name) const
+{
+    if (!m_dataSet || !m_dataSet->Active() || name.isEmpty())
+        return -1;
+    const Field *f = m_dataSet->FindField(name);
+    return f ? f->Index() : -1;
+}
+
+int DataSetModel::countRows() const
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return 0;
+    return m_dataSet->RecordCount();
+}
+
+int DataSetModel::fieldIndex(int column) const
+{
+    return column >= 0 && column < m_fieldIndexes.size() ? m_fieldIndexes.at(column) : -1;
+}
+
+Field *DataSetModel::field(int column) const
+{
+    const int f = fieldIndex(column);
+    return f >= 0 ? m_dataSet->Fields(f) : nullptr;
+}
+
+Variant DataSetModel::fieldValue(int row, int fieldIndex) const
+{
+    // While the dataset's controls are disabled the table may hold fewer rows than the view
+    // was told about: those rows read as empty until the reset that follows.
+    if (!m_dataSet || fieldIndex < 0 || row < 0 || !m_dataSet->Active() ||
+        row >= m_dataSet->RecordCount())
+        return {};
+    try {
+        return m_dataSet->ValueAt(row, fieldIndex);
+    } catch (const Exception &) {
+        return {}; // a paint must never throw; the row simply shows empty
+    }
+}
+
+Variant DataSetModel::value(int row, int column) const
+{
+    return fieldValue(row, fieldIndex(column));
+}
+
+bool DataSetModel::isChecked(const Variant &value, ColumnEditor editor)
+{
+    if (value.isMissing())
+        return false;
+    if (editor == ColumnEditor::CheckBox10)
+        return value.isNumeric() ? value.toDouble() != 0
+                                 : value.toText().trimmed() == QLatin1String("1");
+    return value.toText() == QLatin1String("T");
+}
+
+QString DataSetModel::displayText(int row, int column) const
+{
+    const GridColumn &c = m_columns.at(column);
+    if (isCheckBox(c.editor))
+        return {};
+    const Field *f = field(column);
+    if (!f)
+        return {};
+    const QString format = c.displayFormat.isEmpty() ? f->DisplayFormat() : c.displayFormat;
+    return CellText(fieldValue(row, f->Index()), f->DataType(), format);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const GridColumn &c = m_columns.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole: {
+        const Field *f = field(index.column());
+        if (!f)
+            return QString();
+        if (isCheckBox(c.editor))
+            return isChecked(value(index.row(), index.column()), c.editor);
+        return EditText(fieldValue(index.row(), f->Index()), f->DataType());
+    }
+    case Qt::CheckStateRole:
+        if (!isCheckBox(c.editor))
+            return {};
+        return isChecked(value(index.row(), index.column()), c.editor) ? Qt::Checked
+                                                                       : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        if (c.alignment)
+            return int(*c.alignment);
+        if (isCheckBox(c.editor))
+            return int(Qt::AlignCenter);
+        const Field *f = field(index.column());
+        const bool number = f && isNumericType(f->DataType());
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole:
+        if (c.editor == ColumnEditor::Memo) {
+            const Field *f = field(index.column());
+            return f ? CellText(value(index.row(), index.column()), f->DataType(), {}, false)
+                     : QString();
+        }
+        return {};
+    case RawValueRole:
+        return QVariant::fromValue(value(index.row(), index.column()));
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (section != m_indicatorRow || !m_dataSet)
+            return QString();
+        switch (m_dataSet->State()) {
+        case DataSetState::Edit:
+            return QStringLiteral("I");
+        case DataSetState::Insert:
+            return QStringLiteral("*");
+        default:
+            return QStringLiteral("\u25B6");
+        }
+    }
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!c.caption.isEmpty())
+            return c.caption;
+        if (const Field *f = field(section))
+            return f->DisplayLabel();
+        return c.field;
+    case Qt::TextAlignmentRole:
+        return int(c.headerAlignment);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const GridColumn &c = m_columns.at(index.column());
+    const Field *f = field(index.column());
+    if (!c.readOnly && f && !f->ReadOnly() && f->DataType() != FieldType::DataSet)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const GridColumn &c = m_columns.at(index.column());
+    if (role == Qt::CheckStateRole) {
+        if (!isCheckBox(c.editor))
+            return false;
+        return writeCell(index.row(), index.column(),
+                         value.toInt() == Qt::Checked || value.toBool());
+    }
+    if (role != Qt::EditRole)
+        return false;
+    return writeCell(index.row(), index.column(), value);
+}
+
+bool DataSetModel::writeCell(int row, int column, const QVariant &value)
+{
+    Field *f = field(column);
+    if (!f || row < 0 || row >= m_rows)
+        return false;
+    const GridColumn &c = m_columns.at(column);
+    try {
+        if (m_dataSet->RecNo() != row + 1)
+            m_dataSet->SetRecNo(row + 1);
+        if (m_dataSet->State() == DataSetState::Browse)
+            m_dataSet->Edit();
+        if (c.editor == ColumnEditor::CheckBoxTF) {
+            f->SetAsString(value.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
+        } else if (c.editor == ColumnEditor::CheckBox10) {
+            f->SetValue(Variant(std::int32_t(value.toBool() ? 1 : 0)));
+        } else if (value.canConvert<Variant>() && value.userType() == qMetaTypeId<Variant>()) {
+            f->SetValue(value.value<Variant>());
+        } else {
+            QString text = value.toString();
+            if (isNumericType(f->DataType())) {
+                // the user types in the locale's notation
+                const QString point = QLocale().decimalPoint();
+                text.remove(QLocale().groupSeparator());
+                text.replace(point, QLatin1String("."));
+            }
+            if (text.isEmpty() && !isStringType(f->DataType()))
+                f->Clear();
+            else
+                f->SetAsString(text);
+        }
+        m_dataSet->Post();
+        return true;
+    } catch (const Exception &e) {
+        if (m_dataSet->State() == DataSetState::Edit ||
+            m_dataSet->State() == DataSetState::Insert) {
+            try {
+                m_dataSet->Cancel();
+            } catch (const Exception &) {
+                // the original failure is the one worth reporting
+            }
+        }
+        emit editFailed(e.Message());
+        return false;
+    }
+}
+
+void DataSetModel::onDataReset()
+{
+    beginResetModel();
+    resolveFields();
+    m_rows = countRows();
+    m_indicatorRow = (m_dataSet && m_rows > 0) ? m_dataSet->RecNo() - 1 : -1;
+    endResetModel();
+}
+
+void DataSetModel::onRowInserted(int row)
+{
+    if (row < 0 || row > m_rows) {
+        onDataReset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    if (m_indicatorRow >= row)
+        ++m_indicatorRow;
+    endInsertRows();
+}
+
+void DataSetModel::onRowRemoved(int row)
+{
+    if (row < 0 || row >= m_rows) {
+        onDataReset();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    if (m_indicatorRow == row)
+        m_indicatorRow = -1;
+    else if (m_indicatorRow > row)
+        --m_indicatorRow;
+    endRemoveRows();
+}
+
+void DataSetModel::onRowChanged(int row)
+{
+    if (row < 0 || row >= m_rows || m_columns.isEmpty())
+        return;
+    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::onCurrentChanged(int row)
+{
+    const int old = m_indicatorRow;
+    m_indicatorRow = row >= 0 && row < m_rows ? row : -1;
+    if (old != m_indicatorRow) {
+        if (old >= 0 && old < m_rows)
+            emit headerDataChanged(Qt::Vertical, old, old);
+        if (m_indicatorRow >= 0)
+            emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
+    }
+    emit currentRowChanged(m_indicatorRow);
+}
+
+void DataSetModel::onStateChanged()
+{
+    if (m_indicatorRow >= 0 && m_indicatorRow < m_rows)
+        emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
+}
+
+} // namespace plat

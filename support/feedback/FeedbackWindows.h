@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QProgressBar;
+
+// Stay-on-top window with one line of text, shown while a long action runs.
+class WaitMessageWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    WaitMessageWindow();
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+// Stay-on-top window with a progress bar, shown while a long action runs.
+class ProgressWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    ProgressWindow();
+    QProgressBar *progressBar() const { return m_bar; }
+
+private:
+    QProgressBar *m_bar;
+};
+
+// The windows in use, nullptr when none. The action that shows a window frees it (and clears
+// the variable) when it ends or fails, e.g. through FreeWaitMessageForm / FreeProgressForm.
+extern QPointer<WaitMessageWindow> WaitMessageForm;
+extern QPointer<ProgressWindow> ProgressForm;
+
+// Creates the wait window when there is none, sets its caption and shows the text; then
+// processes pending events once, so the application stays responsive.
+void ShowWaitMessage(const QString &caption, const QString &text);
+// Creates the progress window when there is none, sets its caption and the bar's maximum and
+// position; then processes pending events once.
+void ShowProgressWindow(const QString &caption, int maximum, int position);
+void FreeWaitMessageForm();
+void FreeProgressForm();
+
+// The window the feedback windows are centred on; when none is set, the first visible main
+// window of the application, else the active window.
+void SetFeedbackMainWindow(QWidget *window);
