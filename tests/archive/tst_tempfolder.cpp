@@ -45,6 +45,7 @@ private slots:
 
     void packetsAtTopAreListed();
     void noXmlAtTop();
+    void leadingBlankFromArchive();
     void earlierArchiveReplaced();
     void missingFolder();
     void failedExtractionAfterEmptying_data();
@@ -80,7 +81,7 @@ void TestTempFolder::packetsAtTopAreListed()
     zip.addDeflated(QStringLiteral("a.xml"), "<a/>")
         .addStored(QStringLiteral("docs/b.xml"), "<b/>")
         .addLzma(QStringLiteral("readme.txt"), "text beside the packets");
-    QVERIFY(zip.saveWithLibzip(m_zip) || zip.save(m_zip));
+    QVERIFY(zip.save(m_zip));
 
     UnZipFile(m_temp, m_zip);
 
@@ -98,6 +99,18 @@ void TestTempFolder::noXmlAtTop()
     UnZipFile(m_temp, m_zip);
 
     QCOMPARE(GetXMLList(m_temp, QString()), QString());
+}
+
+void TestTempFolder::leadingBlankFromArchive()
+{
+    ZipArchiveBuilder zip;
+    zip.addDeflated(QStringLiteral(" lead.xml"), "<a/>");
+    QVERIFY(zip.saveWithLibzip(m_zip));
+
+    UnZipFile(m_temp, m_zip);
+
+    QVERIFY(QFileInfo(m_temp + "/ lead.xml").isFile());
+    QCOMPARE(GetXMLList(m_temp, QString()), QStringLiteral("lead.xml\r\n"));
 }
 
 void TestTempFolder::earlierArchiveReplaced()
