@@ -1,0 +1,590 @@
+#include "GridDataSets.h"
+#include "ScriptedPrompts.h"
+#include "platform/dataset/Field.h"
+#include "platform/widgets/DataSetModel.h"
+#include "platform/widgets/GridFooter.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/ViewSortProxy.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+using plat::ColumnEditor;
+using plat::FooterSummary;
+using plat::GridColumn;
+
+namespace {
+
+QList<GridColumn> masterColumns()
+{
+    return {
+        GridColumn{.name = "gvMainChecked",
+                   .field = "Checked",
+                   .width = 32,
+                   .editor = ColumnEditor::CheckBoxTF,
+                   .writeOnClick = true},
+        GridColumn{.name = "gvMainStatus", .field = "STATUS", .editor = ColumnEditor::Memo},
+        GridColumn{.name = "gvMainDocKey", .field = "DocKey", .visible = false, .readOnly = true},
+        GridColumn{.name = "gvMainDocNo",
+                   .field = "DOCNO",
+                   .caption = "Doc No",
+                   .readOnly = true,
+                   .moveable = false,
+                   .footer = {FooterSummary::Count, "# record(s)"}},
+        GridColumn{.name = "gvMainAmount",
+                   .field = "DocAmt",
+                   .caption = "Amount",
+                   .readOnly = true,
+                   .displayFormat = ",0.00;(,0.00)",
+                   .footer = {FooterSummary::Sum, "#,0.00;-#,0.00"}},
+    };
+}
+
+QList<GridColumn> detailColumns()
+{
+    return {
+        GridColumn{.name = "gvDtlStatus", .field = "Status", .editor = ColumnEditor::Memo},
+        GridColumn{.name = "gvDtlItemCode",
+                   .field = "ItemCode",
+                   .caption = "Item Code",
+                   .readOnly = true,
+                   .footer = {FooterSummary::Count, "# record(s)"}},
+        GridColumn{.name = "gvDtlAmount",
+                   .field = "AMOUNT",
+                   .caption = "Sub Total",
+                   .readOnly = true,
+                   .displayFormat = ",0.00;(,0.00)",
+                   .footer = {FooterSummary::Sum, {}}},
+        GridColumn{.name = "gvDtlTaxIncl",
+                   .field = "TaxInclusive",
+                   .caption = "Tax Incl.",
+                   .editor = ColumnEditor::CheckBox10},
+    };
+}
+
+plat::GridViewDef masterDef(plat::ClientDataSet *ds)
+{
+    plat::GridViewDef def;
+    def.name = "gvMain";
+    def.dataSet = ds;
+    def.columns = masterColumns();
+    def.options.multiSelect = true;
+    def.options.footer = true;
+    def.options.indicator = true;
+    def.options.incSearch = true;
+    def.options.enterMovesToNextCell = true;
+    return def;
+}
+
+// Three documents: D-001 (key 30, 100.00, lines 60 + 40), D-002 (key 10, -20.50, line -20.50),
+// D-003 (key 20, 1000.25, no lines).
+void fill(plat::ClientDataSet &ds)
+{
+    appendDocument(ds, 30, "D-001", 100.0, {60.0, 40.0});
+    appendDocument(ds, 10, "D-002", -20.5, {-20.5});
+    appendDocument(ds, 20, "D-003", 1000.25);
+    ds.First();
+}
+
+QStringList shownTexts(const plat::GridView &view, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < view.rowCount(); ++row)
+        texts << view.viewModel()->index(row, column).data().toString();
+    return texts;
+}
+
+QRect cellRect(plat::GridView &view, int row, int column)
+{
+    return view.tableView()->visualRect(view.viewModel()->index(row, column));
+}
+
+} // namespace
+
+class tst_GridView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void modelPassesTheModelTester()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::DataSetModel model(ds.get(), masterColumns());
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        plat::DataSetModel lines(detailOf(*ds), detailColumns());
+        QAbstractItemModelTester lineTester(&lines,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        appendDocument(*ds, 40, "D-004", 5.0, {5.0});
+        ds->SetRecNo(2);
+        ds->Edit();
+        ds->FieldByName("Status")->SetAsString("Ok");
+        ds->Post();
+        ds->SetRecNo(1);
+        ds->Delete();
+        ds->DisableControls();
+        appendDocument(*ds, 50, "D-005", 1.0);
+        ds->EnableControls();
+        ds->Last();
+        QCOMPARE(model.rowCount(), ds->RecordCount());
+        QCOMPARE(lines.rowCount(), detailOf(*ds)->RecordCount());
+    }
+
+    void modelTellsExactlyWhatChanged()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::DataSetModel model(ds.get(), masterColumns());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        ds->SetRecNo(2);
+        ds->Edit();
+        ds->FieldByName("Status")->SetAsString("Checked");
+        ds->Post();
+        QCOMPARE(reset.count(), 0);
+        QVERIFY(changed.count() >= 1);
+        for (const auto &args : changed) {
+            QCOMPARE(args.at(0).toModelIndex().row(), 1);
+            QCOMPARE(args.at(1).toModelIndex().row(), 1);
+        }
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Checked"));
+
+        changed.clear();
+        appendDocument(*ds, 40, "D-004", 7.0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count() - removed.count(), 1);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(3, 3).data().toString(), QStringLiteral("D-004"));
+
+        inserted.clear();
+        removed.clear();
+        ds->SetRecNo(1);
+        ds->Delete();
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(model.rowCount(), 3);
+
+        // nothing while controls are disabled, one reset when they come back
+        removed.clear();
+        changed.clear();
+        ds->DisableControls();
+        ds->First();
+        while (!ds->Eof()) {
+            ds->Edit();
+            ds->FieldByName("CHECKED")->SetAsString("F");
+            ds->Post();
+            ds->Next();
+        }
+        QCOMPARE(changed.count() + inserted.count() + removed.count() + reset.count(), 0);
+        ds->EnableControls();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void columnsShowCaptionsFormatsAndCheckBoxes()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        ds->FieldByName("Status")->SetDisplayLabel("Status Label");
+        plat::DataSetModel model(ds.get(), masterColumns());
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Checked"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Status Label"));
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Doc No"));
+        QCOMPARE(model.index(1, 4).data().toString(), QStringLiteral("(20.50)"));
+        QCOMPARE(model.index(2, 4).data().toString(), QStringLiteral("1,000.25"));
+        QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model.index(0, 0).data().toString(), QString());
+        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(0, 3)) & Qt::ItemIsEditable));
+        QCOMPARE(Qt::Alignment(model.index(0, 4).data(Qt::TextAlignmentRole).toInt()) &
+                     Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+
+        // a column whose field the table lacks stays empty instead of failing
+        plat::DataSetModel missing(
+            ds.get(), {GridColumn{.name = "gvAgent", .field = "AGENT", .caption = "Agent"}});
+        QCOMPARE(missing.index(0, 0).data().toString(), QString());
+
+        // memo text on one line, whole in the tool tip
+        ds->SetRecNo(1);
+        ds->Edit();
+        ds->FieldByName("Status")->SetAsString("Code not found\r\nTerms not found");
+        ds->Post();
+        QCOMPARE(model.index(0, 1).data().toString(),
+                 QStringLiteral("Code not found Terms not found"));
+        QCOMPARE(model.index(0, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Code not found\r\nTerms not found"));
+    }
+
+    void focusedRowAndRecNoStayInStep()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QCOMPARE(view.focusedRowIndex(), 0);
+
+        ds->SetRecNo(3);
+        QCOMPARE(view.focusedRowIndex(), 2);
+        view.setFocusedRowIndex(1);
+        QCOMPARE(ds->RecNo(), 2);
+        QTest::keyClick(view.tableView(), Qt::Key_Up);
+        QCOMPARE(ds->RecNo(), 1);
+        ds->Last();
+        QCOMPARE(view.focusedRowIndex(), 2);
+        appendDocument(*ds, 40, "D-004", 1.0);
+        QCOMPARE(view.focusedRowIndex(), ds->RecNo() - 1);
+        ds->SetRecNo(2);
+        ds->Delete();
+        QCOMPARE(view.focusedRowIndex(), ds->RecNo() - 1);
+    }
+
+    void nestedDetailFollowsTheMaster()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView master(masterDef(ds.get()));
+        plat::GridViewDef dtl;
+        dtl.dataSet = detailOf(*ds);
+        dtl.columns = detailColumns();
+        dtl.options.footer = true;
+        plat::GridView detail(dtl);
+        QCOMPARE(detail.rowCount(), 2);
+        QCOMPARE(detail.footerText(2), QStringLiteral("100.00"));
+        QCOMPARE(detail.footerText(1), QStringLiteral("2 record(s)"));
+
+        master.setFocusedRowIndex(1);
+        QCOMPARE(detail.rowCount(), 1);
+        QCOMPARE(shownTexts(detail, 2), QStringList({"(20.50)"}));
+        QCOMPARE(detail.footerText(2), QStringLiteral("(20.50)"));
+        master.setFocusedRowIndex(2);
+        QCOMPARE(detail.rowCount(), 0);
+        QCOMPARE(detail.footerText(2), QString());
+        QCOMPARE(detail.footerText(1), QStringLiteral(" record(s)"));
+        ds->First();
+        QCOMPARE(shownTexts(detail, 1), QStringList({"ITEM-1", "ITEM-2"}));
+    }
+
+    void footerCountsAndSumsTheRowsShown()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        QCOMPARE(view.footerText(3), QStringLiteral("3 record(s)"));
+        QCOMPARE(view.footerText(4), QStringLiteral("1,079.75"));
+        QCOMPARE(view.footerText(1), QString());
+
+        appendDocument(*ds, 40, "D-004", -2000.0);
+        QCOMPARE(view.footerText(3), QStringLiteral("4 record(s)"));
+        QCOMPARE(view.footerText(4), QStringLiteral("-920.25"));
+
+        // a view filter counts only what it shows
+        view.setColumnFilter(3, "D-003");
+        QCOMPARE(view.rowCount(), 1);
+        QCOMPARE(view.footerText(3), QStringLiteral("1 record(s)"));
+        QCOMPARE(view.footerText(4), QStringLiteral("1,000.25"));
+        view.clearColumnFilter(3);
+        QCOMPARE(view.footerText(3), QStringLiteral("4 record(s)"));
+
+        view.setFooterSummary(1, {FooterSummary::Text, "Total:"});
+        QCOMPARE(view.footerText(1), QStringLiteral("Total:"));
+        QCOMPARE(ds->RecordCount(), 4);
+    }
+
+    void footerIsComputedOnceForManyChanges()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        QCOMPARE(view.footerText(3), QStringLiteral("3 record(s)"));
+        const int before = view.footer()->computeCount();
+        for (int i = 0; i < 20; ++i)
+            appendDocument(*ds, 100 + i, QStringLiteral("X-%1").arg(i), 1.0);
+        QCOMPARE(view.footerText(3), QStringLiteral("23 record(s)"));
+        QCOMPARE(view.footer()->computeCount(), before + 1);
+    }
+
+    void checkBoxWritesWhenTheColumnSays_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<bool>("writeOnClick");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("T/F at once") << int(ColumnEditor::CheckBoxTF) << true << "Checked"
+                                     << "T"
+                                     << "F";
+        QTest::newRow("T/F when editing ends")
+            << int(ColumnEditor::CheckBoxTF) << false << "Checked"
+            << "T"
+            << "F";
+        QTest::newRow("1/0 at once") << int(ColumnEditor::CheckBox10) << true << "DOCKEY"
+                                     << "0"
+                                     << "1";
+        QTest::newRow("1/0 when editing ends") << int(ColumnEditor::CheckBox10) << false << "DOCKEY"
+                                               << "0"
+                                               << "1";
+    }
+    void checkBoxWritesWhenTheColumnSays()
+    {
+        QFETCH(int, editor);
+        QFETCH(bool, writeOnClick);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto ds = makeDocumentDataSet();
+        appendDocument(*ds, 0, "D-001", 1.0);
+        appendDocument(*ds, 0, "D-002", 2.0);
+        ds->First();
+        plat::GridViewDef def = masterDef(ds.get());
+        def.columns[0].field = field;
+        def.columns[0].editor = ColumnEditor(editor);
+        def.columns[0].writeOnClick = writeOnClick;
+        plat::GridView view(def);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QTest::mouseClick(view.tableView()->viewport(), Qt::LeftButton, {},
+                          cellRect(view, 0, 0).center());
+        const QString now = ds->FieldByName(field)->AsString();
+        QCOMPARE(now, writeOnClick ? after : before);
+        // leaving the cell ends its editing
+        view.setFocusedRowIndex(1);
+        QCOMPARE(columnTexts(*ds, field).first(), after);
+        QCOMPARE(ds->State(), plat::DataSetState::Browse);
+    }
+
+    void viewSortLeavesTheDataSetsOrder()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.options.sortField = "DOCKEY";
+        plat::GridView view(def);
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-002", "D-003", "D-001"}));
+        QCOMPARE(columnTexts(*ds, "DOCNO"), QStringList({"D-001", "D-002", "D-003"}));
+
+        view.setFocusedRowIndex(0);
+        QCOMPARE(ds->FieldByName("DOCNO")->AsString(), QStringLiteral("D-002"));
+        QCOMPARE(ds->RecNo(), 2);
+        ds->First();
+        QCOMPARE(view.focusedRowIndex(), 2);
+
+        // a change of the sort field moves the row in the view only
+        ds->SetRecNo(1);
+        ds->Edit();
+        ds->FieldByName("DOCKEY")->SetValue(plat::Variant(std::int32_t(5)));
+        ds->Post();
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-001", "D-002", "D-003"}));
+        QCOMPARE(columnTexts(*ds, "DOCNO"), QStringList({"D-001", "D-002", "D-003"}));
+
+        view.setSortField("DOCKEY", Qt::DescendingOrder);
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-003", "D-002", "D-001"}));
+        view.setSortField({});
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-001", "D-002", "D-003"}));
+    }
+
+    void selectionKeepsSeveralRows()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        view.selectRow(0, false);
+        view.selectRow(2, true);
+        QCOMPARE(view.selectedRows(), QList<int>({0, 2}));
+        view.setFocusedRowIndex(1);
+        ds->SetRecNo(3);
+        QCOMPARE(view.selectedRows(), QList<int>({0, 2}));
+        view.selectAllRows();
+        QCOMPARE(view.selectedRowCount(), 3);
+        view.deleteSelectedRows();
+        QCOMPARE(ds->RecordCount(), 0);
+        QCOMPARE(view.rowCount(), 0);
+    }
+
+    void incrementalSearchAndEnter()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        view.setFocusedColumn(3);
+        QTest::keyClicks(view.tableView(), "d-003");
+        QCOMPARE(view.focusedRowIndex(), 2);
+        QCOMPARE(ds->RecNo(), 3);
+        QCOMPARE(view.incSearchText(), QStringLiteral("d-003"));
+        QTest::keyClick(view.tableView(), Qt::Key_Backspace);
+        QCOMPARE(view.incSearchText(), QStringLiteral("d-00"));
+
+        view.setFocusedRowIndex(0);
+        view.setFocusedColumn(3);
+        QTest::keyClick(view.tableView(), Qt::Key_Return);
+        QCOMPARE(view.focusedColumn(), 4);
+        QTest::keyClick(view.tableView(), Qt::Key_Return);
+        QCOMPARE(view.focusedRowIndex(), 1);
+        QCOMPARE(view.focusedColumn(), 0);
+        QCOMPARE(ds->RecNo(), 2);
+    }
+
+    void columnsHideShowAndStayPut()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.options.headerMenus = true;
+        plat::GridView view(def);
+        QVERIFY(!view.isColumnVisible(2));
+        view.setColumnVisible(2, true);
+        QVERIFY(view.isColumnVisible(2));
+        view.setColumnVisible(1, false);
+        QVERIFY(!view.isColumnVisible(1));
+
+        std::unique_ptr<QMenu> menu(view.createHeaderMenu(3));
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        QVERIFY(texts.contains("Sort Ascending"));
+        QVERIFY(texts.contains("Remove This Column"));
+        std::unique_ptr<QMenu> footer(view.createFooterMenu(4));
+        QVERIFY(footer);
+        QCOMPARE(footer->actions().size(), 6);
+
+        // "Doc No" cannot be moved: dragging it puts it back
+        QHeaderView *header = view.tableView()->horizontalHeader();
+        const int visual = header->visualIndex(3);
+        header->moveSection(visual, 0);
+        QCOMPARE(header->visualIndex(3), visual);
+        header->moveSection(header->visualIndex(4), 0);
+        QCOMPARE(header->visualIndex(4), 0);
+    }
+
+    void filterButtonsOfferTheColumnsValues()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.options.filterButtons = true;
+        plat::GridView view(def);
+        QCOMPARE(view.columnFilterValues(3), QStringList({"D-001", "D-002", "D-003"}));
+        view.setColumnFilter(3, "D-002");
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-002"}));
+        QCOMPARE(ds->RecordCount(), 3);
+    }
+
+    void styleSheetsApplyPerView()
+    {
+        plat::GridStyleSheet blue;
+        blue.caption = "DevExpress";
+        blue.content = {QColor("#D9EAF7"), QColor(Qt::black), {}};
+        blue.contentEven = {QColor("#D9EAF7"), QColor(Qt::black), {}};
+        blue.contentOdd = {QColor("#D9EAF7"), QColor(Qt::black), {}};
+        QFont bold;
+        bold.setPixelSize(11);
+        bold.setBold(true);
+        blue.header = {QColor("#316AC5"), QColor(Qt::white), bold};
+        blue.footer = {QColor("#FFFFE1"), QColor(Qt::darkBlue), bold};
+        blue.selection = {QColor("#316AC5"), QColor(Qt::white), {}};
+        blue.indicator = {QColor("#A4C4EB"), {}, {}};
+        plat::GridStyleSheet maple;
+        maple.content = {QColor(Qt::white), QColor(Qt::black), {}};
+        maple.contentEven = {QColor("#E6D8AE"), QColor(Qt::black), {}};
+        maple.contentOdd = {QColor("#F2ECD7"), QColor(Qt::black), {}};
+        maple.selection = {QColor("#C6A646"), QColor(Qt::black), {}};
+        maple.inactive = {QColor("#C6A646"), QColor(Qt::black), {}};
+
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.styleSheet = &blue;
+        plat::GridView first(def);
+        def.styleSheet = &maple;
+        plat::GridView second(def);
+
+        QCOMPARE(first.contentStyle(0, false).background, QColor("#D9EAF7"));
+        QCOMPARE(first.contentStyle(1, true).background, QColor("#316AC5"));
+        QCOMPARE(first.contentStyle(1, true).text, QColor(Qt::white));
+        QCOMPARE(second.contentStyle(0, false).background, QColor("#E6D8AE"));
+        QCOMPARE(second.contentStyle(1, false).background, QColor("#F2ECD7"));
+        QCOMPARE(second.contentStyle(1, true, false).background, QColor("#C6A646"));
+        QVERIFY(first.tableView()->horizontalHeader()->font().bold());
+        QVERIFY(!second.tableView()->horizontalHeader()->font().bold());
+        QCOMPARE(first.footer()->cellStyle().background, QColor("#FFFFE1"));
+        QCOMPARE(first.tableView()->palette().color(QPalette::Active, QPalette::Highlight),
+                 QColor("#316AC5"));
+        QCOMPARE(second.tableView()->palette().color(QPalette::Active, QPalette::Highlight),
+                 QColor("#C6A646"));
+        first.setGridStyleSheet(nullptr);
+        QCOMPARE(first.contentStyle(0, false).background, std::nullopt);
+    }
+
+    void editFailureIsShownAndCancelled()
+    {
+        ScriptedPrompts prompts;
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.columns[3].readOnly = false;
+        plat::GridView view(def);
+        // DOCNO is required: clearing it cannot be stored
+        QVERIFY(!view.viewModel()->setData(view.viewModel()->index(0, 3), QString()));
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().contains("DOCNO"));
+        QCOMPARE(ds->State(), plat::DataSetState::Browse);
+        QCOMPARE(columnTexts(*ds, "DOCNO").first(), QStringLiteral("D-001"));
+    }
+
+    void testWindowShowsMasterWithFooterOverDetail()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *splitter = new QSplitter(Qt::Vertical, &window);
+        plat::GridViewDef def = masterDef(ds.get());
+        def.options.autoWidth = true;
+        auto *master = new plat::GridView(def, splitter);
+        plat::GridViewDef dtl;
+        dtl.dataSet = detailOf(*ds);
+        dtl.columns = detailColumns();
+        dtl.options.footer = true;
+        dtl.options.autoWidth = true;
+        auto *detail = new plat::GridView(dtl, splitter);
+        layout->addWidget(splitter);
+        window.resize(640, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(master->footer()->isVisible());
+        QCOMPARE(master->footerText(3), QStringLiteral("3 record(s)"));
+        QCOMPARE(detail->rowCount(), 2);
+        // footer cells sit under their columns
+        const QRect header = master->tableView()->horizontalHeader()->geometry();
+        QVERIFY(header.width() > 0);
+        QCOMPARE(master->footer()->cellRect(3).width(), master->columnWidth(3));
+        // columns fill the width in their declared proportions
+        int total = 0;
+        for (int c = 0; c < master->columns().size(); ++c)
+            total += master->isColumnVisible(c) ? master->columnWidth(c) : 0;
+        QCOMPARE(total, master->tableView()->viewport()->width());
+        window.grab().save(QCoreApplication::applicationDirPath() + "/gridview-window.png");
+    }
+};
+
+QTEST_MAIN(tst_GridView)
+#include "tst_gridview.moc"
