@@ -27,6 +27,16 @@ char encodeUnit(char16_t unit)
 
 } // namespace
 
+char ansiByte(char32_t codePoint)
+{
+    return codePoint > 0xFFFF ? '?' : encodeUnit(char16_t(codePoint));
+}
+
+char16_t ansiUnit(unsigned char byte)
+{
+    return (byte >= 0x80 && byte < 0xA0) ? HighControls[byte - 0x80] : char16_t(byte);
+}
+
 QByteArray toAnsi(QStringView text)
 {
     QByteArray out;

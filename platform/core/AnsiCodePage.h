@@ -12,5 +12,9 @@ namespace plat {
 // Characters it cannot represent become '?'.
 QByteArray toAnsi(QStringView text);
 QString fromAnsi(QByteArrayView bytes);
+// One character: the byte of a code point ('?' when the code page has none), the UTF-16 unit of a
+// byte.
+char ansiByte(char32_t codePoint);
+char16_t ansiUnit(unsigned char byte);
 
 } // namespace plat

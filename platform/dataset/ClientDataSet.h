@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -17,7 +16,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 // Row states of the change log, the RowState bits of a packet.
 enum RowStateBits : unsigned {
-    RowOriginal = 1,     // the old version of a row modified later
+    RowOriginal = 1, // the old version of a row modified later
     RowDeleted = 2,
     RowInserted = 4,
     RowModified = 8,
@@ -64,9 +63,9 @@ public:
     void Prior();
     bool Eof() const;
     bool Bof() const;
-    int RecNo() const;         // 1-based; 0 when the table shows no row
-    void SetRecNo(int recNo);  // moves to that record (posting a pending edit first)
-    int RecordCount() const;   // rows shown (after filter)
+    int RecNo() const;        // 1-based; 0 when the table shows no row
+    void SetRecNo(int recNo); // moves to that record (posting a pending edit first)
+    int RecordCount() const;  // rows shown (after filter)
     bool IsEmpty() const { return RecordCount() == 0; }
     // Value of a field in the row at a 0-based shown position, without moving the current
     // record: views read rows on demand through it.
@@ -138,7 +137,8 @@ public:
     Field *DataSetField() const;
 
 signals:
-    // Whole table changed: opened, closed, loaded, filtered, reordered, or EnableControls after changes.
+    // Whole table changed: opened, closed, loaded, filtered, reordered, or EnableControls after
+    // changes.
     void dataReset();
     void rowInserted(int row);
     void rowRemoved(int row);

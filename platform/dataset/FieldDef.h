@@ -9,7 +9,8 @@
 namespace plat {
 
 // A named, typed parameter of a dataset or of a field, kept so that it is written again.
-struct PacketParam {
+struct PacketParam
+{
     QString name;
     Variant value;
     QString packetType; // the packet type the value was read with ("i4", "string", ...)
@@ -17,17 +18,18 @@ struct PacketParam {
 };
 
 // Definition of one field: what CreateDataSet builds and what a packet's metadata describes.
-struct FieldDef {
-    QString name;          // at most 31 bytes
+struct FieldDef
+{
+    QString name; // at most 31 bytes
     FieldType type = FieldType::Unknown;
-    int size = 0;          // width: characters for text, bytes for byte strings, precision for BCD
-    int scale = 0;         // decimals for BCD and FMTBcd
+    int size = 0;  // width: characters for text, bytes for byte strings, precision for BCD
+    int scale = 0; // decimals for BCD and FMTBcd
     bool required = false;
     bool readOnly = false;
     bool hidden = false;
     bool linkField = false;
     bool calculated = false;
-    QString subtype;       // subtype name as read or written ("Money", "Text", "Autoinc", ...)
+    QString subtype; // subtype name as read or written ("Money", "Text", "Autoinc", ...)
     QList<PacketParam> params;
     QList<FieldDef> children; // fields of a nested (DataSet) field
 

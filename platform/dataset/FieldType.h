@@ -4,7 +4,8 @@
 
 namespace plat {
 
-// The kinds of field an in-memory table holds. The comment gives the packet type each is written as.
+// The kinds of field an in-memory table holds. The comment gives the packet type each is written
+// as.
 enum class FieldType {
     Unknown,
     String,        // "string", WIDTH n: 8-bit text (held in the ANSI code page) of up to n bytes
@@ -29,30 +30,31 @@ enum class FieldType {
     Date,          // "date"
     Time,          // "time"
     DateTime,      // "dateTime"
-    SQLTimeStamp,       // "SQLdateTime"
+    SQLTimeStamp,  // "SQLdateTime"
     SQLTimeStampOffset, // "SQLdateTimeOffset"
-    Bytes,         // "bin.hex" fixed length, WIDTH n
-    VarBytes,      // "bin.hex" of up to n bytes
-    Blob,          // "bin.hex" SUBTYPE "Binary"
-    Memo,          // "bin.hex" SUBTYPE "Text"
-    WideMemo,      // "bin.hex" SUBTYPE "WideText"
-    Graphic,       // "bin.hex" SUBTYPE "Graphics"
-    FmtMemo,       // "bin.hex" SUBTYPE "Formatted"
-    ParadoxOle,    // "bin.hex" SUBTYPE "Ole"
-    DBaseOle,      // "bin.hex" SUBTYPE "dBASEOle"
-    TypedBinary,   // "bin.hex" SUBTYPE "TypedBinary"
-    DataSet,       // "nested": a child table
+    Bytes,              // "bin.hex" fixed length, WIDTH n
+    VarBytes,           // "bin.hex" of up to n bytes
+    Blob,               // "bin.hex" SUBTYPE "Binary"
+    Memo,               // "bin.hex" SUBTYPE "Text"
+    WideMemo,           // "bin.hex" SUBTYPE "WideText"
+    Graphic,            // "bin.hex" SUBTYPE "Graphics"
+    FmtMemo,            // "bin.hex" SUBTYPE "Formatted"
+    ParadoxOle,         // "bin.hex" SUBTYPE "Ole"
+    DBaseOle,           // "bin.hex" SUBTYPE "dBASEOle"
+    TypedBinary,        // "bin.hex" SUBTYPE "TypedBinary"
+    DataSet,            // "nested": a child table
     // Kinds without a packet type: writing them fails with "Fieldtype not supported for XML."
-    Extended,      // 10-byte float
-    LargeUInt,     // 8-byte unsigned integer (readable as "ui8")
+    Extended,  // 10-byte float
+    LargeUInt, // 8-byte unsigned integer (readable as "ui8")
     ADT,
     Array,
     Reference,
 };
 
 QString fieldTypeName(FieldType type);
-bool isStringType(FieldType type);  // String, FixedChar, Guid, WideString, FixedWideChar
-bool isBlobType(FieldType type);    // Blob, Memo, WideMemo, Graphic, FmtMemo, ParadoxOle, DBaseOle, TypedBinary
+bool isStringType(FieldType type); // String, FixedChar, Guid, WideString, FixedWideChar
+bool isBlobType(
+    FieldType type); // Blob, Memo, WideMemo, Graphic, FmtMemo, ParadoxOle, DBaseOle, TypedBinary
 bool isNumericType(FieldType type); // integers, floats, currency, BCD, FMTBcd
 
 } // namespace plat

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetFilter.h"
+#include "platform/dataset/RowStore.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+struct AggregateDef
+{
+    QString name;
+    QString expression;
+    int fieldA = -1;
+    int fieldB = -1;
+};
+
+struct ClientDataSet::Impl
+{
+    ClientDataSet *q = nullptr;
+    FieldDefs defs;
+    std::unique_ptr<detail::Store> own;
+    detail::Store *store = nullptr; // own, or the master's child level
+    QString lastFile;               // reopened by Open()
+
+    // Child table of a nested field.
+    ClientDataSet *master = nullptr;
+    QString masterFieldName;
+    int masterField = -1;
+    std::map<QString, ClientDataSet *> children; // by upper-case field name
+
+    bool active = false;
+    DataSetState state = DataSetState::Inactive;
+    mutable std::vector<std::unique_ptr<Field>> fields;
+
+    // Shown rows: storage indexes in the current group, filtered and ordered.
+    mutable std::vector<std::uint32_t> view;
+    mutable bool viewValid = false;
+    mutable int viewGroup = -1;
+    int cur = -1;
+    bool eof = true;
+    bool bof = true;
+
+    // Record being edited or inserted.
+    std::vector<Variant> buffer;
+    int editRow = -1; // storage index of the row being edited
+    bool modified = false;
+    bool appending = false;
+    std::int32_t takenAutoInc = 0;
+
+    QString indexFieldNames;
+    int indexField = -1;
+    QString filterText;
+    bool filtered = false;
+    DataSetFilter filter;
+    std::vector<AggregateDef> aggregates;
+
+    int disableCount = 0;
+    bool pendingReset = false;
+    bool logChanges = true;
+
+    explicit Impl(ClientDataSet *owner) : q(owner) {}
+
+    // storage
+    int groupIndex() const;
+    std::vector<detail::Row> *rows() const;
+    const detail::Layout &layout() const { return *store->layout; }
+    const std::vector<std::uint32_t> &shown() const;
+    void invalidateView();
+    bool passesFilter(const detail::Row &row) const;
+    bool lessInOrder(const detail::Row &a, const detail::Row &b) const;
+    const detail::Row *currentRow() const;
+
+    // life cycle
+    void checkActive() const;
+    void openOn(std::unique_ptr<detail::Store> newStore);
+    void closeQuietly();
+    void bindChildren();
+    void resolveIndexAndFilter();
+
+    // fields
+    Field *field(int index) const;
+    int findField(const QString &name) const;
+    Variant value(int index) const;
+    void setValue(int index, const Variant &value);
+
+    // editing
+    void startEdit(bool insert, bool append);
+    void post();
+    void cancel();
+    void remove();
+    void checkBrowseMode();
+    void logEntry(std::uint32_t row, std::uint32_t replaced, std::uint32_t kind);
+
+    // notifications
+    void notifyReset();
+    void notifyRow(int kind, int row);
+    void notifyCurrent();
+    void setState(DataSetState newState);
+    void scrolled();
+    void masterMoved();
+};
+
+} // namespace plat

@@ -1,0 +1,556 @@
+#include "platform/dataset/RecordLayout.h"
+
+#include "platform/core/AnsiCodePage.h"
+#include "platform/core/Exceptions.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace plat::detail {
+
+namespace {
+
+SlotKind slotKindOf(const FieldDef &def, int &width)
+{
+    switch (def.type) {
+    case FieldType::Boolean:
+        width = 1;
+        return SlotKind::Bool;
+    case FieldType::ShortInt:
+        width = 1;
+        return SlotKind::I8;
+    case FieldType::SmallInt:
+        width = 2;
+        return SlotKind::I16;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        width = 4;
+        return SlotKind::I32;
+    case FieldType::LargeInt:
+    case FieldType::LargeUInt:
+        width = 8;
+        return SlotKind::I64;
+    case FieldType::Byte:
+        width = 1;
+        return SlotKind::U8;
+    case FieldType::Word:
+        width = 2;
+        return SlotKind::U16;
+    case FieldType::LongWord:
+        width = 4;
+        return SlotKind::U32;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Extended:
+        width = 8;
+        return SlotKind::F64;
+    case FieldType::BCD:
+    case FieldType::FMTBcd: {
+        const int precision = (def.size >= 1 && def.size <= 32) ? def.size : 32;
+        width = precision <= 18 ? 8 : 16;
+        return precision <= 18 ? SlotKind::Dec64 : SlotKind::Dec128;
+    }
+    case FieldType::Date:
+        width = 4;
+        return SlotKind::Date;
+    case FieldType::Time:
+        width = 4;
+        return SlotKind::Time;
+    case FieldType::DateTime:
+    case FieldType::SQLTimeStamp:
+        width = 8;
+        return SlotKind::Stamp;
+    case FieldType::SQLTimeStampOffset:
+        width = 10;
+        return SlotKind::StampOffset;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Guid:
+    case FieldType::Memo:
+        width = 8;
+        return SlotKind::Ansi;
+    case FieldType::WideString:
+    case FieldType::FixedWideChar:
+    case FieldType::WideMemo:
+        width = 8;
+        return SlotKind::Wide;
+    case FieldType::DataSet:
+        width = 4;
+        return SlotKind::Nested;
+    default:
+        width = 8;
+        return SlotKind::Bytes;
+    }
+}
+
+Int128 pow10(int n)
+{
+    Int128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+[[noreturn]] void outOfRange(const FieldDef &def, const QString &value)
+{
+    throw ConversionError(
+        QStringLiteral("%1 is not a valid value for field '%2'").arg(value, def.name));
+}
+
+template <class T> Variant checkedInteger(const FieldDef &def, std::int64_t v)
+{
+    if (v < std::int64_t(std::numeric_limits<T>::min()) ||
+        v > std::int64_t(std::numeric_limits<T>::max()))
+        outOfRange(def, QString::number(v));
+    return Variant(static_cast<T>(v));
+}
+
+bool blankText(const Variant &value)
+{
+    return value.type() == VarType::String && value.toText().trimmed().isEmpty();
+}
+
+int compareBytes(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]);
+        auto cb = static_cast<unsigned char>(b[i]);
+        if (caseInsensitive) {
+            if (ca >= 'a' && ca <= 'z')
+                ca -= 32;
+            if (cb >= 'a' && cb <= 'z')
+                cb -= 32;
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <class T> int cmp(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+Int128 loadDecimal(const FieldSlot &slot, const char *row)
+{
+    if (slot.kind == SlotKind::Dec64)
+        return loadAt<std::int64_t>(row + slot.offset);
+    return loadAt<Int128>(row + slot.offset);
+}
+
+} // namespace
+
+QString wideText(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    if (!text.isEmpty())
+        std::memcpy(text.data(), bytes.data(), std::size_t(text.size()) * 2);
+    return text;
+}
+
+bool isVariable(SlotKind kind)
+{
+    return kind == SlotKind::Ansi || kind == SlotKind::Wide || kind == SlotKind::Bytes;
+}
+
+std::shared_ptr<const Layout> Layout::build(const FieldDefs &defs)
+{
+    auto layout = std::make_shared<Layout>();
+    layout->fieldCount = int(defs.size());
+    layout->bitmapBytes = std::uint32_t((defs.size() + 7) / 8);
+    std::uint32_t offset = layout->bitmapBytes;
+    layout->fieldSlots.reserve(defs.size());
+    for (int i = 0; i < defs.size(); ++i) {
+        const FieldDef &def = defs[i];
+        FieldSlot slot;
+        int width = 0;
+        slot.type = def.type;
+        slot.kind = slotKindOf(def, width);
+        slot.offset = offset;
+        slot.size = def.size;
+        slot.scale = std::clamp(def.scale, 0, 32);
+        if (slot.kind == SlotKind::Nested) {
+            slot.nestedIndex = int(layout->nestedFields.size());
+            layout->nestedFields.push_back(i);
+        }
+        offset += std::uint32_t(width);
+        layout->fieldSlots.push_back(slot);
+    }
+    layout->fixedSize = offset;
+    return layout;
+}
+
+void RowBuilder::reset(const Layout &layout)
+{
+    m_layout = &layout;
+    m_fixed.assign(layout.fixedSize, 0);
+    m_var.clear();
+}
+
+void RowBuilder::load(const Layout &layout, const Row &row)
+{
+    m_layout = &layout;
+    m_fixed.assign(row.data.get(), row.data.get() + layout.fixedSize);
+    m_var.clear();
+    // Variable values are re-appended so that replaced ones leave no garbage behind.
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        const FieldSlot &slot = layout.fieldSlots[i];
+        if (isVariable(slot.kind) && hasValue(layout, row.data.get(), i)) {
+            const QByteArrayView bytes = varBytes(row.data.get(), slot);
+            setVar(i, bytes.data(), std::size_t(bytes.size()));
+        }
+    }
+}
+
+void RowBuilder::setNull(int field)
+{
+    m_fixed[std::size_t(field >> 3)] &= char(~(1 << (field & 7)));
+    const FieldSlot &slot = m_layout->fieldSlots[std::size_t(field)];
+    if (isVariable(slot.kind))
+        std::memset(m_fixed.data() + slot.offset, 0, 8);
+}
+
+char *RowBuilder::fixed(int field)
+{
+    m_fixed[std::size_t(field >> 3)] |= char(1 << (field & 7));
+    return m_fixed.data() + m_layout->fieldSlots[std::size_t(field)].offset;
+}
+
+void RowBuilder::setVar(int field, const char *data, std::size_t size)
+{
+    char *slot = fixed(field);
+    const auto off = std::uint32_t(m_var.size());
+    const auto len = std::uint32_t(size);
+    m_var.insert(m_var.end(), data, data + size);
+    std::memcpy(slot, &off, 4); // relative to the variable area until finish()
+    std::memcpy(slot + 4, &len, 4);
+}
+
+Row RowBuilder::finish()
+{
+    Row row;
+    row.size = std::uint32_t(m_fixed.size() + m_var.size());
+    row.data.reset(new char[row.size]);
+    std::memcpy(row.data.get(), m_fixed.data(), m_fixed.size());
+    if (!m_var.empty())
+        std::memcpy(row.data.get() + m_fixed.size(), m_var.data(), m_var.size());
+    const auto base = std::uint32_t(m_fixed.size());
+    for (int i = 0; i < m_layout->fieldCount; ++i) {
+        const FieldSlot &slot = m_layout->fieldSlots[std::size_t(i)];
+        if (isVariable(slot.kind) && hasValue(*m_layout, row.data.get(), i)) {
+            const std::uint32_t off = loadAt<std::uint32_t>(row.data.get() + slot.offset) + base;
+            std::memcpy(row.data.get() + slot.offset, &off, 4);
+        }
+    }
+    return row;
+}
+
+Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, int field)
+{
+    if (!hasValue(layout, row, field))
+        return Variant::null();
+    const FieldSlot &slot = layout.fieldSlots[std::size_t(field)];
+    const char *p = row + slot.offset;
+    switch (slot.kind) {
+    case SlotKind::Bool:
+        return Variant(*p != 0);
+    case SlotKind::I8:
+        return Variant(loadAt<std::int8_t>(p));
+    case SlotKind::I16:
+        return Variant(loadAt<std::int16_t>(p));
+    case SlotKind::I32:
+        return Variant(loadAt<std::int32_t>(p));
+    case SlotKind::I64:
+        return Variant(loadAt<std::int64_t>(p));
+    case SlotKind::U8:
+        return Variant(loadAt<std::uint8_t>(p));
+    case SlotKind::U16:
+        return Variant(loadAt<std::uint16_t>(p));
+    case SlotKind::U32:
+        return Variant(loadAt<std::uint32_t>(p));
+    case SlotKind::F64:
+        return Variant(loadAt<double>(p));
+    case SlotKind::Dec64:
+    case SlotKind::Dec128:
+        return Variant(Decimal(loadDecimal(slot, row), slot.scale));
+    case SlotKind::Date:
+        return Variant(QDate::fromJulianDay(loadAt<std::int32_t>(p)));
+    case SlotKind::Time:
+        return Variant(QTime::fromMSecsSinceStartOfDay(loadAt<std::int32_t>(p)));
+    case SlotKind::Stamp:
+    case SlotKind::StampOffset: {
+        const auto stamp = loadAt<std::int64_t>(p);
+        const std::int64_t day = stamp >= 0 ? stamp / 86400000 : -((-stamp + 86399999) / 86400000);
+        const int ms = int(stamp - day * 86400000);
+        return Variant(
+            QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms), Qt::UTC));
+    }
+    case SlotKind::Ansi:
+        return Variant(fromAnsi(varBytes(row, slot)));
+    case SlotKind::Wide:
+        return Variant(wideText(varBytes(row, slot)));
+    case SlotKind::Bytes:
+        return Variant(varBytes(row, slot).toByteArray());
+    case SlotKind::Nested:
+        break;
+    }
+    Q_UNUSED(def);
+    return Variant::null();
+}
+
+void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Variant &value)
+{
+    if (value.isMissing()) {
+        builder.setNull(field);
+        return;
+    }
+    const FieldSlot &slot = layout.fieldSlots[std::size_t(field)];
+    switch (slot.kind) {
+    case SlotKind::Bool:
+        builder.set<char>(field, value.toBoolean() ? 1 : 0);
+        break;
+    case SlotKind::I8:
+        builder.set(field, std::int8_t(value.toInt64()));
+        break;
+    case SlotKind::I16:
+        builder.set(field, std::int16_t(value.toInt64()));
+        break;
+    case SlotKind::I32:
+        builder.set(field, std::int32_t(value.toInt64()));
+        break;
+    case SlotKind::I64:
+        builder.set(field, std::int64_t(value.toInt64()));
+        break;
+    case SlotKind::U8:
+        builder.set(field, std::uint8_t(value.toInt64()));
+        break;
+    case SlotKind::U16:
+        builder.set(field, std::uint16_t(value.toInt64()));
+        break;
+    case SlotKind::U32:
+        builder.set(field, std::uint32_t(value.toInt64()));
+        break;
+    case SlotKind::F64:
+        builder.set(field, value.toDouble());
+        break;
+    case SlotKind::Dec64:
+        builder.set(field, std::int64_t(value.toDecimal().rescaled(slot.scale).mantissa()));
+        break;
+    case SlotKind::Dec128:
+        builder.set(field, value.toDecimal().rescaled(slot.scale).mantissa());
+        break;
+    case SlotKind::Date:
+        builder.set(field, std::int32_t(value.toDate().toJulianDay()));
+        break;
+    case SlotKind::Time:
+        builder.set(field, std::int32_t(value.toTime().msecsSinceStartOfDay()));
+        break;
+    case SlotKind::Stamp:
+    case SlotKind::StampOffset: {
+        const QDateTime dt = value.toDateTime();
+        const std::int64_t stamp =
+            dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
+        char *p = builder.fixed(field);
+        std::memcpy(p, &stamp, 8);
+        if (slot.kind == SlotKind::StampOffset)
+            std::memset(p + 8, 0, 2);
+        break;
+    }
+    case SlotKind::Ansi: {
+        const QByteArray bytes = toAnsi(value.toText());
+        builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
+        break;
+    }
+    case SlotKind::Wide: {
+        const QString text = value.toText();
+        builder.setVar(field, reinterpret_cast<const char *>(text.constData()),
+                       std::size_t(text.size()) * 2);
+        break;
+    }
+    case SlotKind::Bytes: {
+        const QByteArray bytes = value.toBytes();
+        builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
+        break;
+    }
+    case SlotKind::Nested:
+        builder.set(field, std::uint32_t(value.toInt64()));
+        break;
+    }
+}
+
+Variant convertForField(const FieldDef &def, const Variant &value)
+{
+    if (value.isMissing())
+        return Variant::null();
+    switch (def.type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Guid:
+    case FieldType::Memo: {
+        QByteArray bytes =
+            value.type() == VarType::Bytes ? value.toBytes() : toAnsi(value.toText());
+        const int width = def.type == FieldType::Guid ? 38 : def.size;
+        if (def.type != FieldType::Memo && width > 0 && bytes.size() > width)
+            bytes.truncate(width);
+        return Variant(fromAnsi(bytes));
+    }
+    case FieldType::WideString:
+    case FieldType::FixedWideChar:
+    case FieldType::WideMemo: {
+        QString text = value.toText();
+        if (def.type != FieldType::WideMemo && def.size > 0 && text.size() > def.size)
+            text.truncate(def.size);
+        return Variant(text);
+    }
+    case FieldType::Boolean: {
+        if (value.type() == VarType::String) {
+            const QString text = value.toText().trimmed();
+            if (text.isEmpty())
+                return Variant::null();
+            const QChar c = text[0].toUpper();
+            if (c == u'T' || c == u'Y')
+                return Variant(true);
+            if (c == u'F' || c == u'N')
+                return Variant(false);
+            throw ConversionError(
+                QStringLiteral("'%1' is not a valid boolean value").arg(value.toText()));
+        }
+        return Variant(value.toBoolean());
+    }
+    case FieldType::ShortInt:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::LargeUInt:
+    case FieldType::Byte:
+    case FieldType::Word:
+    case FieldType::LongWord: {
+        if (blankText(value))
+            return Variant::null();
+        if (value.type() == VarType::Bytes)
+            throw ConversionError(QStringLiteral("Field '%1' cannot take bytes").arg(def.name));
+        const std::int64_t v = value.toInt64();
+        switch (def.type) {
+        case FieldType::ShortInt:
+            return checkedInteger<std::int8_t>(def, v);
+        case FieldType::SmallInt:
+            return checkedInteger<std::int16_t>(def, v);
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            return checkedInteger<std::int32_t>(def, v);
+        case FieldType::Byte:
+            return checkedInteger<std::uint8_t>(def, v);
+        case FieldType::Word:
+            return checkedInteger<std::uint16_t>(def, v);
+        case FieldType::LongWord:
+            return checkedInteger<std::uint32_t>(def, v);
+        default:
+            return Variant(v);
+        }
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Extended:
+    case FieldType::Single: {
+        if (blankText(value))
+            return Variant::null();
+        double v = value.toDouble();
+        if (def.type == FieldType::Single)
+            v = double(float(v));
+        return Variant(v);
+    }
+    case FieldType::BCD:
+    case FieldType::FMTBcd: {
+        if (blankText(value))
+            return Variant::null();
+        const int precision = (def.size >= 1 && def.size <= 32) ? def.size : 32;
+        const Decimal d = value.toDecimal().rescaled(std::clamp(def.scale, 0, 32));
+        const Int128 limit = pow10(precision <= 18 ? 18 : 32);
+        if (d.mantissa() >= limit || d.mantissa() <= -limit)
+            outOfRange(def, d.toString());
+        return Variant(d);
+    }
+    case FieldType::Date:
+        if (blankText(value))
+            return Variant::null();
+        return Variant(value.toDate());
+    case FieldType::Time:
+        if (blankText(value))
+            return Variant::null();
+        return Variant(value.toTime());
+    case FieldType::DateTime:
+    case FieldType::SQLTimeStamp:
+    case FieldType::SQLTimeStampOffset:
+        if (blankText(value))
+            return Variant::null();
+        return Variant(value.toDateTime());
+    case FieldType::DataSet:
+        return Variant::null();
+    default: {
+        // Byte strings and large objects; text goes in through the ANSI code page.
+        QByteArray bytes =
+            value.type() == VarType::Bytes ? value.toBytes() : toAnsi(value.toText());
+        if ((def.type == FieldType::Bytes || def.type == FieldType::VarBytes) && def.size > 0 &&
+            bytes.size() > def.size)
+            bytes.truncate(def.size);
+        return Variant(bytes);
+    }
+    }
+}
+
+int compareField(const Layout &layout, int field, const char *a, const char *b,
+                 bool caseInsensitive)
+{
+    const bool ha = hasValue(layout, a, field);
+    const bool hb = hasValue(layout, b, field);
+    if (!ha || !hb)
+        return ha == hb ? 0 : (ha ? 1 : -1);
+    const FieldSlot &slot = layout.fieldSlots[std::size_t(field)];
+    const char *pa = a + slot.offset;
+    const char *pb = b + slot.offset;
+    switch (slot.kind) {
+    case SlotKind::Bool:
+        return cmp(*pa != 0, *pb != 0);
+    case SlotKind::I8:
+        return cmp(loadAt<std::int8_t>(pa), loadAt<std::int8_t>(pb));
+    case SlotKind::I16:
+        return cmp(loadAt<std::int16_t>(pa), loadAt<std::int16_t>(pb));
+    case SlotKind::I32:
+    case SlotKind::Date:
+    case SlotKind::Time:
+        return cmp(loadAt<std::int32_t>(pa), loadAt<std::int32_t>(pb));
+    case SlotKind::I64:
+    case SlotKind::Stamp:
+    case SlotKind::StampOffset:
+        return cmp(loadAt<std::int64_t>(pa), loadAt<std::int64_t>(pb));
+    case SlotKind::U8:
+        return cmp(loadAt<std::uint8_t>(pa), loadAt<std::uint8_t>(pb));
+    case SlotKind::U16:
+        return cmp(loadAt<std::uint16_t>(pa), loadAt<std::uint16_t>(pb));
+    case SlotKind::U32:
+    case SlotKind::Nested:
+        return cmp(loadAt<std::uint32_t>(pa), loadAt<std::uint32_t>(pb));
+    case SlotKind::F64:
+        return cmp(loadAt<double>(pa), loadAt<double>(pb));
+    case SlotKind::Dec64:
+    case SlotKind::Dec128:
+        return cmp(loadDecimal(slot, a), loadDecimal(slot, b));
+    case SlotKind::Ansi:
+    case SlotKind::Bytes:
+        return compareBytes(varBytes(a, slot), varBytes(b, slot), caseInsensitive);
+    case SlotKind::Wide: {
+        // Copied out: the bytes of a row carry no alignment.
+        const QString sa = wideText(varBytes(a, slot));
+        const QString sb = wideText(varBytes(b, slot));
+        const int c = sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+    return 0;
+}
+
+} // namespace plat::detail

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/core/Variant.h"
+#include "platform/dataset/FieldDef.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace plat::detail {
+
+// How one field's value is held inside a packed row.
+enum class SlotKind : std::uint8_t {
+    Bool,
+    I8,
+    I16,
+    I32,
+    I64,
+    U8,
+    U16,
+    U32,
+    F64,
+    Dec64,       // decimal mantissa at the field's scale, 8 bytes (precision up to 18)
+    Dec128,      // decimal mantissa at the field's scale, 16 bytes
+    Date,        // julian day, 4 bytes
+    Time,        // milliseconds of the day, 4 bytes
+    Stamp,       // julian day * 86400000 + milliseconds, 8 bytes
+    StampOffset, // Stamp and the offset in minutes (2 bytes)
+    Ansi,        // variable: 8-bit text in the ANSI code page
+    Wide,        // variable: UTF-16 code units
+    Bytes,       // variable: raw bytes
+    Nested,      // index of the row's group of child rows, 4 bytes
+};
+
+struct FieldSlot
+{
+    FieldType type = FieldType::Unknown;
+    SlotKind kind = SlotKind::Bool;
+    std::uint32_t offset = 0; // of the fixed slot, from the row's start
+    int size = 0;
+    int scale = 0;
+    int nestedIndex = -1; // which child store, for nested fields
+};
+
+// A row is one allocation: a presence bitmap (bit set = the field holds a value), the fixed slots,
+// then the bytes of variable values. A variable slot holds the offset and length of its bytes.
+struct Layout
+{
+    int fieldCount = 0;
+    std::uint32_t bitmapBytes = 0;
+    std::uint32_t fixedSize = 0; // bitmap + fixed slots
+    std::vector<FieldSlot> fieldSlots;
+    std::vector<int> nestedFields; // field indexes of nested fields, in order
+
+    static std::shared_ptr<const Layout> build(const FieldDefs &defs);
+};
+
+bool isVariable(SlotKind kind);
+// UTF-16 text from the (unaligned) bytes of a wide value.
+QString wideText(QByteArrayView bytes);
+
+struct Row
+{
+    std::unique_ptr<char[]> data;
+    std::uint32_t size = 0;
+    std::uint32_t ordinal = 0; // position in the default order; versions of a row share it
+    std::uint8_t state = 0;    // change-log state bits
+
+    bool live() const { return (state & (1 | 2 | 32)) == 0; }
+};
+
+inline bool hasValue(const Layout &, const char *row, int field)
+{
+    return (static_cast<unsigned char>(row[field >> 3]) >> (field & 7)) & 1;
+}
+
+template <class T> T loadAt(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+// The bytes of a variable value.
+inline QByteArrayView varBytes(const char *row, const FieldSlot &slot)
+{
+    const auto off = loadAt<std::uint32_t>(row + slot.offset);
+    const auto len = loadAt<std::uint32_t>(row + slot.offset + 4);
+    return QByteArrayView(row + off, len);
+}
+
+// Builds one packed row: fixed slots in place, variable bytes appended, then copied out in one
+// piece.
+class RowBuilder
+{
+public:
+    void reset(const Layout &layout);
+    void setNull(int field);
+    char *fixed(int field); // marks the field present and returns its slot
+    void setVar(int field, const char *data, std::size_t size);
+    template <class T> void set(int field, T value)
+    {
+        std::memcpy(fixed(field), &value, sizeof(T));
+    }
+    std::size_t size() const { return m_fixed.size() + m_var.size(); }
+    Row finish();
+    // Starts from an existing row (for edits of one field).
+    void load(const Layout &layout, const Row &row);
+
+private:
+    const Layout *m_layout = nullptr;
+    std::vector<char> m_fixed;
+    std::vector<char> m_var;
+};
+
+// Value of a field of a packed row (Null when absent).
+Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, int field);
+// Stores an already converted value (see convertForField) into the builder.
+void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Variant &value);
+// Converts a value to the kind a field holds; ConversionError when it cannot. Empty and Null give
+// Null.
+Variant convertForField(const FieldDef &def, const Variant &value);
+// Three-way comparison of one field of two rows; absent values first.
+int compareField(const Layout &layout, int field, const char *a, const char *b,
+                 bool caseInsensitive);
+
+} // namespace plat::detail

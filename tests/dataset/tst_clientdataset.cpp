@@ -1,0 +1,494 @@
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace plat;
+
+namespace {
+
+// The tax map's fields: an auto-increment number and two codes of ten characters.
+void defineTaxMap(ClientDataSet &ds)
+{
+    ds.FieldDefsList() = {FieldDef::make("Seq", FieldType::AutoInc),
+                          FieldDef::make("SLTax", FieldType::String, 10),
+                          FieldDef::make("PHTax", FieldType::String, 10)};
+    ds.CreateDataSet();
+}
+
+void appendTax(ClientDataSet &ds, const QString &sl, const QString &ph)
+{
+    ds.Append();
+    ds.FieldByName("SLTax")->SetAsString(sl);
+    ds.FieldByName("PHTax")->SetAsString(ph);
+    ds.Post();
+}
+
+QStringList column(ClientDataSet &ds, const QString &field)
+{
+    QStringList out;
+    const int index = ds.FieldByName(field)->Index();
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        out << ds.ValueAt(r, index).toText();
+    return out;
+}
+
+// A master of documents with a nested table of lines, as the document windows hold them.
+void defineDocuments(ClientDataSet &ds)
+{
+    FieldDef lines = FieldDef::make("sdsDocDetail", FieldType::DataSet);
+    FieldDef amount = FieldDef::make("AMOUNT", FieldType::FMTBcd, 16);
+    amount.scale = 2;
+    FieldDef tax = FieldDef::make("TAXAMT", FieldType::FMTBcd, 16);
+    tax.scale = 2;
+    lines.children = {FieldDef::make("DTLKEY", FieldType::Integer),
+                      FieldDef::make("DOCKEY", FieldType::Integer),
+                      FieldDef::make("SEQ", FieldType::LargeInt), amount, tax};
+    ds.FieldDefsList() = {FieldDef::make("Checked", FieldType::String, 1),
+                          FieldDef::make("DOCKEY", FieldType::Integer),
+                          FieldDef::make("DOCNO", FieldType::String, 20, true), lines};
+    ds.CreateDataSet();
+}
+
+} // namespace
+
+class TestClientDataSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void navigation();
+    void fieldsByNameWithoutCase();
+    void closedDataSetFails();
+    void requiredFieldMessage();
+    void stringsCutToWidthInAnsi_data();
+    void stringsCutToWidthInAnsi();
+    void wrongKindOfValueFails_data();
+    void wrongKindOfValueFails();
+    void editCancelDelete();
+    void autoIncrementAndCancelGivesNumberBack();
+    void indexOrderIsStable();
+    void filters_data();
+    void filters();
+    void nestedDetailFollowsMaster();
+    void aggregates();
+    void signalsForViews();
+    void disabledControlsEmitOneResetAtTheEnd();
+    void hooksAndDefaults();
+    void changeLogAndMerge();
+};
+
+void TestClientDataSet::navigation()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    QVERIFY(ds.Active());
+    QVERIFY(ds.Eof() && ds.Bof());
+    QCOMPARE(ds.RecNo(), 0);
+    appendTax(ds, "SR", "TX");
+    appendTax(ds, "ZR", "ZP");
+    appendTax(ds, "ES", "EP");
+    QCOMPARE(ds.RecordCount(), 3);
+    QCOMPARE(ds.RecNo(), 3);
+    ds.First();
+    QVERIFY(ds.Bof());
+    QStringList seen;
+    while (!ds.Eof()) {
+        seen << ds.FieldByName("sltax")->AsString();
+        ds.Next();
+    }
+    QCOMPARE(seen, QStringList({"SR", "ZR", "ES"}));
+    QCOMPARE(ds.RecNo(), 3);
+    ds.SetRecNo(2);
+    QCOMPARE(ds.FieldByName("SLTax")->AsString(), QStringLiteral("ZR"));
+    QVERIFY(!ds.Eof());
+    ds.Prior();
+    ds.Prior();
+    QVERIFY(ds.Bof());
+    QCOMPARE(ds.RecNo(), 1);
+    ds.Last();
+    QVERIFY(ds.Eof());
+    QCOMPARE(ds.FieldByName("Seq")->AsInteger(), 3);
+}
+
+void TestClientDataSet::fieldsByNameWithoutCase()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    QCOMPARE(ds.FieldCount(), 4);
+    QCOMPARE(ds.FindField("dockey"), ds.Fields(1));
+    QCOMPARE(ds.FindField("DocKey")->FieldName(), QStringLiteral("DOCKEY"));
+    QVERIFY(ds.FindField("Nothing") == nullptr);
+    try {
+        ds.FieldByName("DtlKey");
+        QFAIL("no exception");
+    } catch (const DatasetError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Field 'DtlKey' not found"));
+    }
+}
+
+void TestClientDataSet::closedDataSetFails()
+{
+    ClientDataSet ds;
+    QVERIFY(!ds.Active());
+    QCOMPARE(ds.XMLData(), QString());
+    QCOMPARE(ds.RecordCount(), 0);
+    try {
+        ds.First();
+        QFAIL("no exception");
+    } catch (const DatasetError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.Append());
+}
+
+void TestClientDataSet::requiredFieldMessage()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ds.Append();
+    ds.FieldByName("DOCKEY")->SetValue(1);
+    try {
+        ds.Post();
+        QFAIL("no exception");
+    } catch (const DatasetError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Field 'DOCNO' must have a value"));
+    }
+    QCOMPARE(ds.State(), DataSetState::Insert);
+    ds.FieldByName("DOCNO")->SetAsString("IV-1");
+    ds.Post();
+    QCOMPARE(ds.RecordCount(), 1);
+}
+
+void TestClientDataSet::stringsCutToWidthInAnsi_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("fits") << "SR"
+                          << "SR";
+    QTest::newRow("cut to ten") << "ABCDEFGHIJKLMN"
+                                << "ABCDEFGHIJ";
+    QTest::newRow("euro is one byte")
+        << QStringLiteral("\u20ac123456789XYZ") << QStringLiteral("\u20ac123456789");
+    QTest::newRow("outside the code page") << QStringLiteral("\u4e2d\u6587") << "??";
+    QTest::newRow("empty stays empty, not null") << ""
+                                                 << "";
+}
+
+void TestClientDataSet::stringsCutToWidthInAnsi()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, input, "X");
+    QCOMPARE(ds.FieldByName("SLTax")->Value(), Variant(stored));
+    QCOMPARE(ds.ValueAt(0, 1), Variant(stored));
+}
+
+void TestClientDataSet::wrongKindOfValueFails_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Variant>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("date") << int(FieldType::Date) << Variant(u"abc") << "'abc' is not a valid date";
+    QTest::newRow("integer") << int(FieldType::Integer) << Variant(u"12x")
+                             << "'12x' is not a valid integer value";
+    QTest::newRow("float") << int(FieldType::Float) << Variant(u"1,5")
+                           << "'1,5' is not a valid floating point value";
+    QTest::newRow("small integer range")
+        << int(FieldType::SmallInt) << Variant(70000) << "70000 is not a valid value for field 'F'";
+}
+
+void TestClientDataSet::wrongKindOfValueFails()
+{
+    QFETCH(int, type);
+    QFETCH(Variant, value);
+    QFETCH(QString, message);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("F", FieldType(type))};
+    ds.CreateDataSet();
+    ds.Append();
+    try {
+        ds.Fields(0)->SetValue(value);
+        QFAIL("no exception");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.Message(), message);
+    }
+    QVERIFY(ds.Fields(0)->IsNull());
+    ds.Fields(0)->SetValue(Variant(u""));
+    QVERIFY(ds.Fields(0)->IsNull());
+}
+
+void TestClientDataSet::editCancelDelete()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, "A", "1");
+    appendTax(ds, "B", "2");
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("PHTax")->SetAsString("9");
+    QCOMPARE(ds.FieldByName("PHTax")->AsString(), QStringLiteral("9"));
+    ds.Cancel();
+    QCOMPARE(ds.FieldByName("PHTax")->AsString(), QStringLiteral("1"));
+    ds.Edit();
+    ds.FieldByName("PHTax")->SetAsString("9");
+    ds.Next(); // a pending edit is posted before moving
+    QCOMPARE(column(ds, "PHTax"), QStringList({"9", "2"}));
+    ds.First();
+    ds.Delete();
+    QCOMPARE(column(ds, "SLTax"), QStringList({"B"}));
+    QCOMPARE(ds.FieldByName("SLTax")->AsString(), QStringLiteral("B"));
+    ds.Delete();
+    QVERIFY(ds.IsEmpty());
+    try {
+        ds.Delete();
+        QFAIL("no exception");
+    } catch (const DatasetError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.FieldByName("Seq")->SetValue(5));
+}
+
+void TestClientDataSet::autoIncrementAndCancelGivesNumberBack()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, "A", "1");
+    ds.Append();
+    QCOMPARE(ds.FieldByName("Seq")->AsInteger(), 2);
+    ds.Cancel();
+    appendTax(ds, "B", "2");
+    QCOMPARE(column(ds, "Seq"), QStringList({"1", "2"}));
+    QCOMPARE(ds.FieldByName("Seq")->Def().readOnly, true);
+}
+
+void TestClientDataSet::indexOrderIsStable()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ds.SetIndexFieldNames("DocNo");
+    const QStringList docs = {"IV-3", "IV-1", "IV-2", "IV-1"};
+    for (int i = 0; i < docs.size(); ++i) {
+        ds.Append();
+        ds.FieldByName("DOCKEY")->SetValue(i + 1);
+        ds.FieldByName("DOCNO")->SetAsString(docs[i]);
+        ds.Post();
+        QCOMPARE(ds.FieldByName("DOCKEY")->AsInteger(), i + 1); // the posted row stays current
+    }
+    QCOMPARE(column(ds, "DOCNO"), QStringList({"IV-1", "IV-1", "IV-2", "IV-3"}));
+    QCOMPARE(column(ds, "DOCKEY"), QStringList({"2", "4", "3", "1"}));
+    ds.SetIndexFieldNames("");
+    QCOMPARE(column(ds, "DOCKEY"), QStringList({"1", "2", "3", "4"}));
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.SetIndexFieldNames("Nope"));
+}
+
+void TestClientDataSet::filters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("field equals literal") << "SLTax='SR'" << QStringList({"SR"});
+    QTest::newRow("case counts") << "SLTax='sr'" << QStringList({"sr"});
+    QTest::newRow("field name without case") << "sltax='ZR'" << QStringList({"ZR"});
+    QTest::newRow("doubled quote") << "SLTax='O''K'" << QStringList({"O'K"});
+    QTest::newRow("upper with trailing blank") << "Upper(SLTax)='SR' " << QStringList({"SR", "sr"});
+    QTest::newRow("no row") << "SLTax='XX'" << QStringList();
+    QTest::newRow("empty filter") << "" << QStringList({"SR", "sr", "ZR", "O'K"});
+    QTest::newRow("integer compared as text") << "Seq='3'" << QStringList({"ZR"});
+}
+
+void TestClientDataSet::filters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    for (const char *code : {"SR", "sr", "ZR", "O'K"})
+        appendTax(ds, code, "P");
+    ds.SetFilter(filter);
+    ds.SetFiltered(true);
+    QCOMPARE(column(ds, "SLTax"), shown);
+    QCOMPARE(ds.RecNo(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QCOMPARE(ds.FieldByName("SLTax")->AsString(), shown.first());
+    ds.SetFiltered(false);
+    QCOMPARE(ds.RecordCount(), 4);
+}
+
+void TestClientDataSet::nestedDetailFollowsMaster()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ClientDataSet *lines = ds.FieldByName("sdsDocDetail")->NestedDataSet();
+    QVERIFY(lines);
+    QCOMPARE(lines->DataSetField(), ds.FieldByName("sdsDocDetail"));
+    lines->SetIndexFieldNames("Seq");
+    for (int doc = 1; doc <= 2; ++doc) {
+        ds.Append();
+        ds.FieldByName("DOCKEY")->SetValue(doc);
+        ds.FieldByName("DOCNO")->SetAsString(QStringLiteral("IV-%1").arg(doc));
+        ds.Post();
+        for (int seq = 3; seq >= 1; --seq) {
+            lines->Append();
+            lines->FieldByName("DtlKey")->SetValue(doc * 10 + seq);
+            lines->FieldByName("DocKey")->SetValue(doc);
+            lines->FieldByName("Seq")->SetValue(std::int64_t(seq));
+            lines->Post();
+        }
+    }
+    QCOMPARE(lines->RecordCount(), 3);
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"21", "22", "23"}));
+    ds.First();
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"11", "12", "13"}));
+    lines->SetFilter("Dockey='1'");
+    lines->SetFiltered(true);
+    QCOMPARE(lines->RecordCount(), 3);
+    lines->SetFilter("Dockey='2'");
+    QCOMPARE(lines->RecordCount(), 0);
+    lines->SetFiltered(false);
+    // A new master row starts without lines.
+    ds.Append();
+    QCOMPARE(lines->RecordCount(), 0);
+    ds.Cancel();
+    QCOMPARE(lines->RecordCount(), 3);
+    // A master without a nested field gives a closed child when reopened on other fields.
+    ds.Close();
+    QVERIFY(!lines->Active());
+}
+
+void TestClientDataSet::aggregates()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ClientDataSet *lines = ds.FieldByName("sdsDocDetail")->NestedDataSet();
+    lines->AddAggregate("TotalAmount", "SUM(Amount+TaxAmt)");
+    lines->AddAggregate("Amounts", "SUM(Amount)");
+    ds.Append();
+    ds.FieldByName("DOCNO")->SetAsString("IV-1");
+    ds.Post();
+    QVERIFY(lines->AggregateValue("TotalAmount").isNull());
+    const char *amounts[][2] = {{"10.50", "0.63"}, {"4.25", nullptr}, {"1.00", "0.06"}};
+    for (auto &a : amounts) {
+        lines->Append();
+        lines->FieldByName("Amount")->SetAsString(a[0]);
+        if (a[1])
+            lines->FieldByName("TaxAmt")->SetAsString(a[1]);
+        lines->Post();
+    }
+    QCOMPARE(lines->AggregateValue("Amounts").toText(), QStringLiteral("15.75"));
+    QCOMPARE(lines->AggregateValue("TotalAmount").toText(), QStringLiteral("12.19"));
+    ds.Append();
+    ds.FieldByName("DOCNO")->SetAsString("IV-2");
+    ds.Post();
+    QVERIFY(lines->AggregateValue("Amounts").isNull());
+    QVERIFY_THROWS_EXCEPTION(DatasetError, lines->AddAggregate("Bad", "AVG(Amount)"));
+}
+
+void TestClientDataSet::signalsForViews()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, "A", "1");
+    appendTax(ds, "B", "2");
+    QSignalSpy inserted(&ds, &ClientDataSet::rowInserted);
+    QSignalSpy removed(&ds, &ClientDataSet::rowRemoved);
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    QSignalSpy current(&ds, &ClientDataSet::currentChanged);
+    QSignalSpy reset(&ds, &ClientDataSet::dataReset);
+    appendTax(ds, "C", "3");
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(0).toInt(), 2);
+    ds.First();
+    QCOMPARE(current.last().at(0).toInt(), 0);
+    ds.Edit();
+    ds.FieldByName("PHTax")->SetAsString("x");
+    ds.Post();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 0);
+    ds.Next();
+    QCOMPARE(current.last().at(0).toInt(), 1);
+    ds.Delete();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(0).toInt(), 1);
+    QCOMPARE(reset.size(), 0);
+    ds.SetFilter("SLTax='A'");
+    ds.SetFiltered(true);
+    QCOMPARE(reset.size(), 1);
+}
+
+void TestClientDataSet::disabledControlsEmitOneResetAtTheEnd()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    QSignalSpy inserted(&ds, &ClientDataSet::rowInserted);
+    QSignalSpy reset(&ds, &ClientDataSet::dataReset);
+    QSignalSpy current(&ds, &ClientDataSet::currentChanged);
+    ds.DisableControls();
+    ds.DisableControls();
+    appendTax(ds, "A", "1");
+    appendTax(ds, "B", "2");
+    ds.First();
+    ds.EnableControls();
+    QVERIFY(ds.ControlsDisabled());
+    QCOMPARE(inserted.size() + reset.size() + current.size(), 0);
+    ds.EnableControls();
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(current.size(), 1);
+    QCOMPARE(current.at(0).at(0).toInt(), 0);
+    ds.EnableControls(); // unbalanced: nothing
+    QCOMPARE(reset.size(), 1);
+}
+
+void TestClientDataSet::hooksAndDefaults()
+{
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("SEQ", FieldType::Integer),
+                          FieldDef::make("TYPE", FieldType::String, 10)};
+    ds.CreateDataSet();
+    QStringList calls;
+    ds.BeforeInsert = [&](ClientDataSet &d) {
+        calls << QStringLiteral("before:%1").arg(int(d.State()));
+    };
+    ds.OnNewRecord = [&](ClientDataSet &d) {
+        calls << QStringLiteral("new");
+        d.FieldByName("SEQ")->SetValue(7);
+    };
+    ds.AfterPost = [&](ClientDataSet &) {
+        calls << QStringLiteral("after");
+    };
+    ds.FieldByName("TYPE")->SetDefaultExpression(Variant(u"String"));
+    ds.Append();
+    QCOMPARE(ds.FieldByName("TYPE")->AsString(), QStringLiteral("String"));
+    ds.Post();
+    QCOMPARE(calls, QStringList({"before:1", "new", "after"}));
+    QCOMPARE(ds.FieldByName("SEQ")->AsInteger(), 7);
+}
+
+void TestClientDataSet::changeLogAndMerge()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, "A", "1");
+    appendTax(ds, "B", "2");
+    QCOMPARE(ds.ChangeCount(), 2);
+    ds.MergeChangeLog();
+    QCOMPARE(ds.ChangeCount(), 0);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("PHTax")->SetAsString("9");
+    ds.Post();
+    QCOMPARE(ds.ChangeCount(), 1);
+    QCOMPARE(column(ds, "SLTax"), QStringList({"A", "B"})); // the new version keeps its place
+    ds.SetLogChanges(false);
+    ds.Last();
+    ds.Delete();
+    QCOMPARE(ds.ChangeCount(), 1);
+    QCOMPARE(column(ds, "SLTax"), QStringList({"A"}));
+    ds.MergeChangeLog();
+    QCOMPARE(column(ds, "PHTax"), QStringList({"9"}));
+}
+
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "tst_clientdataset.moc"
