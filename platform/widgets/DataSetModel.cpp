@@ -288,7 +288,8 @@ bool DataSetModel::writeCell(int row, int column, const QVariant &value)
                 text.remove(QLocale().groupSeparator());
                 text.replace(point, QLatin1String("."));
             }
-            if (text.isEmpty() && !isStringType(f->DataType()))
+            // an emptied cell holds no value
+            if (text.isEmpty())
                 f->Clear();
             else
                 f->SetAsString(text);

@@ -162,10 +162,9 @@ void GridFooter::paintEvent(QPaintEvent *)
     p.fillRect(rect(), background);
     QFont f = m_style.font.value_or(font());
     const QHeaderView *header = m_view->tableView()->horizontalHeader();
-    const int viewportRight = m_view->tableView()
-                                  ->viewport()
-                                  ->mapTo(this, QPoint(m_view->tableView()->viewport()->width(), 0))
-                                  .x();
+    const QWidget *viewport = m_view->tableView()->viewport();
+    const int viewportRight =
+        viewport->mapTo(m_view, QPoint(viewport->width(), 0)).x() - mapTo(m_view, QPoint(0, 0)).x();
     p.setClipRect(QRect(0, 0, viewportRight, height()));
     for (int c = 0; c < header->count(); ++c) {
         const QRect cell = cellRect(c);

@@ -93,6 +93,7 @@ void GridView::build()
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     layout->addWidget(m_table, 1);
 
     m_footer = new GridFooter(this);
@@ -927,6 +928,8 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        applyAutoWidth();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QTableView>
 #include <QTest>
 
