@@ -24,8 +24,10 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<SqliteDb> m_reader;
+    // The writer is closed last: the last connection to close folds the write-ahead log into the
+    // database, which a read-only one cannot do.
     std::unique_ptr<SqliteDb> m_writer;
+    std::unique_ptr<SqliteDb> m_reader;
     QHash<QString, QList<Column>> m_columns;
 };
 

@@ -272,6 +272,9 @@ void createDemoCompany(const QString &path)
         transaction.commit();
     }
     insertDocuments(path);
+    // Leave a single self-contained file, ready to be copied.
+    SqliteDb db(path, SqliteDb::Mode::ReadWrite);
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 } // namespace vantora

@@ -135,7 +135,8 @@ int list(const QStringList &args, QTextStream &out)
         throw UsageFailure(QStringLiteral("Unknown document type '%1'; use one of %2")
                                .arg(args[1], names.join(u' ')));
     }
-    CompanySession session(QFileInfo(args[0]).absoluteFilePath());
+    const QString database = QFileInfo(args.at(0)).absoluteFilePath();
+    CompanySession session(database);
     Statement st(
         session.reader(),
         QStringLiteral(

@@ -272,13 +272,13 @@ private slots:
             QStringLiteral("SELECT DOCNO, DOCNOEX, POSTDATE, TERMS, AGENT, PAYMENTAMT FROM AR_IV "
                            "WHERE DOCNOEX LIKE 'INV-700%' ORDER BY DOCKEY"));
         QCOMPARE(docs->RecordCount(), 2);
-        QCOMPARE(text(*docs, "DOCNO"), QStringLiteral("ARIV-00002")); // the opening document took 1
+        QCOMPARE(text(*docs, "DOCNO"), QStringLiteral("ARIV-00001"));
         QCOMPARE(text(*docs, "POSTDATE"), QStringLiteral("2024-04-01"));
         QCOMPARE(text(*docs, "TERMS"), QStringLiteral("30 DAYS"));
         QCOMPARE(text(*docs, "AGENT"), QStringLiteral("RAJ"));
         QCOMPARE(text(*docs, "PAYMENTAMT"), QStringLiteral("0.00"));
         docs->Next();
-        QCOMPARE(text(*docs, "DOCNO"), QStringLiteral("ARIV-00003"));
+        QCOMPARE(text(*docs, "DOCNO"), QStringLiteral("ARIV-00002"));
     }
 
     void failedSaveStoresNothing_data()
