@@ -204,8 +204,8 @@ private:
     std::size_t m_budget;
     int m_depth = 0;
     std::string m_scratch;
-    std::vector<Tag> m_tags; // one per nesting level, reused
-    RowBuilder m_builder;
+    std::vector<Tag> m_tags;            // one per nesting level, reused
+    std::vector<RowBuilder> m_builders; // one per open element: rows nest
     std::vector<std::uint32_t> m_rawChangeLog;
     bool m_hasChangeLog = false;
     int m_level = 0;
@@ -652,6 +652,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
     const Layout &layout = *store.layout;
     const int count = layout.fieldCount;
     Tag &tag = m_tags[std::size_t(m_depth)];
+    RowBuilder &builder = m_builders[std::size_t(m_depth)];
     bool first = checkFirst;
     for (;;) {
         next(tag);
@@ -666,7 +667,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
         if (first && tag.name.substr(0, 3) != "ROW")
             mismatch();
         first = false;
-        m_builder.reset(layout);
+        builder.reset(layout);
         std::uint8_t state = 0;
         int hint = 0;
         for (const Attr &a : tag.attrs) {
@@ -688,7 +689,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
             if (index < 0)
                 continue;
             hint = index + 1;
-            readValue(m_builder, index, layout.fieldSlots[std::size_t(index)], a.value, m_utf8,
+            readValue(builder, index, layout.fieldSlots[std::size_t(index)], a.value, m_utf8,
                       m_scratch);
         }
         // Every row owns one group of child rows per nested field, filled below when present.
@@ -698,7 +699,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
             charge(sizeof(std::vector<Row>));
             const std::uint32_t g = child.newGroup();
             groups.push_back(g);
-            m_builder.set(layout.nestedFields[k], g);
+            builder.set(layout.nestedFields[k], g);
         }
         if (!tag.selfClosing) {
             open();
@@ -736,8 +737,8 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
                 // readRows reused this level's tag object; restore our own view of the row
             }
         }
-        charge(m_builder.size() + sizeof(Row));
-        Row row = m_builder.finish();
+        charge(builder.size() + sizeof(Row));
+        Row row = builder.finish();
         row.state = state;
         group.push_back(std::move(row));
     }
@@ -763,6 +764,7 @@ void Reader::finishStore(Store &store, const LevelNames &)
 std::unique_ptr<Store> Reader::read(const FieldDefs *fieldsWithoutMetadata)
 {
     m_tags.resize(MaxOpenElements + 2);
+    m_builders.resize(MaxOpenElements + 2);
     Tag current;
     next(current);
     bool inPacket = false;
