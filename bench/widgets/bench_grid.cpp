@@ -79,6 +79,15 @@ int main(int argc, char **argv)
     const double walkMs = walk(*ds);
     std::printf("walk rows once: %.1f ms over %d rows\n", walkMs, Rows);
 
+    // the dataset's own share of marking: the same work on a table that no view shows
+    {
+        auto bare = makeTable();
+        QElapsedTimer t;
+        t.start();
+        MarkAllRecords("T", bare.get());
+        report("MarkAllRecords without a view", t.nsecsElapsed() / 1e6, walkMs);
+    }
+
     plat::GridViewDef def;
     def.dataSet = ds.get();
     def.columns = {
