@@ -1,30 +1,11 @@
 #include "shell/ActionRunner.h"
 
+#include "platform/widgets/Cursors.h"
+
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLocale>
 
 namespace {
-
-// The screen cursor is one value: no override cursor stands for the default cursor.
-bool screenCursorIsDefault()
-{
-    return QGuiApplication::overrideCursor() == nullptr;
-}
-
-void setScreenCursor(const QCursor &cursor)
-{
-    if (screenCursorIsDefault())
-        QGuiApplication::setOverrideCursor(cursor);
-    else
-        QGuiApplication::changeOverrideCursor(cursor);
-}
-
-void setScreenCursorToDefault()
-{
-    while (!screenCursorIsDefault())
-        QGuiApplication::restoreOverrideCursor();
-}
 
 QString twoDigits(qint64 value)
 {
@@ -33,22 +14,19 @@ QString twoDigits(qint64 value)
 
 } // namespace
 
-ActionRunner::ActionRunner(QCursor waitCursor, StatusWriter writeStatus)
-    : m_waitCursor(std::move(waitCursor)), m_writeStatus(std::move(writeStatus))
-{
-}
+ActionRunner::ActionRunner(StatusWriter writeStatus) : m_writeStatus(std::move(writeStatus)) {}
 
 void ActionRunner::Run(const std::function<void()> &aMethod) const
 {
     QElapsedTimer started;
     started.start();
-    const bool wasDefault = screenCursorIsDefault();
-    setScreenCursor(m_waitCursor);
+    const bool wasDefault = plat::IsScreenCursorDefault();
+    plat::SetScreenCursor(plat::SqlWaitCursor());
 
     const auto finish = [&] {
-        const QCursor *current = QGuiApplication::overrideCursor();
-        if (wasDefault && current && *current == m_waitCursor)
-            setScreenCursorToDefault();
+        // An inner call, or an action that set a cursor of its own, leaves the cursor alone.
+        if (wasDefault && plat::IsSqlWaitCursorShown())
+            plat::SetScreenCursorDefault();
         m_writeStatus(ElapsedTimeMessage(started.elapsed(), SystemTimeSeparator()));
     };
     try {

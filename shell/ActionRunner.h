@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCursor>
 #include <QString>
 #include <functional>
 
@@ -11,7 +10,7 @@ class ActionRunner
 public:
     using StatusWriter = std::function<void(const QString &)>;
 
-    ActionRunner(QCursor waitCursor, StatusWriter writeStatus);
+    explicit ActionRunner(StatusWriter writeStatus);
 
     // Runs aMethod synchronously. Whatever it throws passes on unchanged, after the cursor has
     // been put back and the elapsed time written. Calls nest: an inner call finds the wait
@@ -24,6 +23,5 @@ public:
     static QString SystemTimeSeparator();
 
 private:
-    QCursor m_waitCursor;
     StatusWriter m_writeStatus;
 };

@@ -1,6 +1,8 @@
 #include "shell/fmMainUnit.h"
 
+#include "platform/archive/TempFolder.h"
 #include "platform/automation/BizApp.h"
+#include "platform/automation/OleRegistry.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/system/ApplicationPaths.h"
 #include "platform/system/KeyLocks.h"
@@ -8,7 +10,13 @@
 #include "shell/ActionRunner.h"
 #include "shell/ApplicationEvents.h"
 #include "shell/ApplicationTitle.h"
+#include "shell/CompanyProfile.h"
+#include "shell/DisplayFormats.h"
 #include "shell/GuardedSlot.h"
+#include "shell/StartUp.h"
+#include "shell/TaxCodeMap.h"
+#include "shell/Verification.h"
+#include "support/OptionsFile.h"
 #include "support/VersionInfo.h"
 #include "ui_fmMain.h"
 #include "ui_fmMainClientTexts.h"
@@ -54,6 +62,9 @@ TfmMain::TfmMain(QWidget *parent)
     connect(m_timer1, &QTimer::timeout, this, guardedSlot(this, [this] { Timer1Timer(); }));
     m_timer1->start();
 
+    connect(ui->dxbb_About, &QAction::triggered, this,
+            guardedSlot(this, [this] { dxbb_AboutClick(); }));
+
     AppEvent = new ApplicationEvents(this);
     connect(AppEvent, &ApplicationEvents::hintChanged, this,
             guardedSlot(this, [this](const QString &hint) { AppEventHint(hint); }));
@@ -62,9 +73,8 @@ TfmMain::TfmMain(QWidget *parent)
     // Key preview: keys typed in this window's own controls pass here first.
     qApp->installEventFilter(this);
 
-    m_runner = std::make_unique<ActionRunner>(QCursor(Qt::BusyCursor), [this](const QString &text) {
-        edApplicationMessage()->setText(text);
-    });
+    m_runner = std::make_unique<ActionRunner>(
+        [this](const QString &text) { edApplicationMessage()->setText(text); });
 
     plat::runGuarded([this] { FormCreate(); }, this);
 }
@@ -125,6 +135,11 @@ void TfmMain::FormCreate()
 
 void TfmMain::RunStartUp()
 {
+    const ProgramFolders folders =
+        PrepareProgramFolders(plat::ApplicationDirPath(), plat::DocumentsFolderPath(),
+                              [] { return CheckCommonFolderWritable(OptionsFileName()); });
+    sOptionPath = folders.sOptionPath;
+    sOthersPath = folders.sOthersPath;
     setTitleTexts();
     dxbs_Version()->setText(GetVersionText(plat::ApplicationFilePath()));
     CheckLogin();
@@ -138,14 +153,75 @@ void TfmMain::setTitleTexts()
 
 void TfmMain::CheckLogin()
 {
+    cdsProfile = std::make_unique<plat::ClientDataSet>();
     lWorkingDate = QDate::currentDate();
     lTime = 60;
     m_timer1->start();
     m_timer1Tag = 0;
     setTitleTexts();
+    try {
+        BizApp = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
+        if (!BizApp->IsLogin())
+            return;
+        LoadCompanyProfile(*BizApp, *cdsProfile);
+        setWindowTitle(CompanyCaption(ApplicationTitle(), *cdsProfile));
+    } catch (...) {
+        // Whatever went wrong, the user is told to log in; the program starts as it is.
+        plat::userPrompts().information(this, QStringLiteral("Please Login Vantora..."));
+    }
+}
+
+bool TfmMain::VerifyRecord(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
+                           const plat::Variant &lKeyValue)
+{
+    return ::VerifyRecord(BizApp.get(), lBizObj, lKeyField, lSQL, lKeyValue);
+}
+
+bool TfmMain::VerifyGLAcc(const QString &lGLCode)
+{
+    return ::VerifyGLAcc(BizApp.get(), lGLCode);
+}
+
+QString TfmMain::GetTaxCode(const QString &oCode, const QString &aType)
+{
+    return ::GetTaxCode(sOptionPath, oCode, aType);
+}
+
+void TfmMain::SetDisplayFormat(plat::ClientDataSet *Acds)
+{
+    const DisplayFormats formats = ::SetDisplayFormat(sOptionPath, *Acds);
+    lDisFmtQty = formats.qty;
+    lDisFmtUP = formats.unitPrice;
+    lDisFmtAmt = formats.amount;
+}
+
+bool TfmMain::VerifyStock(const QString &lItemCode, const QString &lUOM)
+{
+    return ::VerifyStock(BizApp.get(), BizObject, lItemCode, lUOM);
+}
+
+void TfmMain::DelTempFile()
+{
+    plat::DelTempFile(sOthersPath);
+}
+
+void TfmMain::UnZipFile(const QString &lFileName)
+{
+    plat::UnZipFile(sOthersPath, lFileName);
+}
+
+QString TfmMain::GetXMLList(const QString &ABizObj)
+{
+    return plat::GetXMLList(sOthersPath, ABizObj);
 }
 
 void TfmMain::FormDblClick() {}
+
+void TfmMain::dxbb_AboutClick()
+{
+    plat::userPrompts().information(this, ApplicationTitle() + QLatin1Char('\n') +
+                                              GetVersionText(plat::ApplicationFilePath()));
+}
 
 void TfmMain::FormKeyPress(QChar &Key, bool shiftDown)
 {

@@ -64,6 +64,30 @@ public:
     // --- start-up ---
     void CheckLogin();
 
+    // --- verification and tax codes (through the main window's server object) ---
+    // True when <lBizObj> holds a row whose <lKeyField> equals lKeyValue, or, with lSQL given,
+    // a row meeting that condition (built by the caller with quoted literals). A Null key is
+    // false without asking the server.
+    bool VerifyRecord(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
+                      const plat::Variant &lKeyValue);
+    // True when lGLCode is a posting account: it has a parent, no sub-accounts, and is no DC or
+    // CC special account.
+    bool VerifyGLAcc(const QString &lGLCode);
+    // The tax map's code for oCode found in column aType ("SLTax" or "PHTax"); oCode itself when
+    // the map does not hold it.
+    QString GetTaxCode(const QString &oCode, const QString &aType);
+    // Display formats of the options file for the dataset's Float and FMTBcd fields.
+    void SetDisplayFormat(plat::ClientDataSet *Acds);
+    bool VerifyStock(const QString &lItemCode, const QString &lUOM);
+
+    // --- the temporary folder sOthersPath ---
+    // Deletes the files directly inside it.
+    void DelTempFile();
+    // Empties it and extracts the whole archive into it.
+    void UnZipFile(const QString &lFileName);
+    // The XML files directly inside it, each name followed by CR LF.
+    QString GetXMLList(const QString &ABizObj);
+
     // --- event handlers ---
     void FormCreate();
     void FormDblClick();
@@ -72,6 +96,7 @@ public:
     void Timer1Timer();
     void AppEventHint(const QString &hint);
     void AppEventIdle();
+    void dxbb_AboutClick();
 
     // --- components other windows and tests reach ---
     QMdiArea *MDIClient() const;
@@ -108,6 +133,7 @@ private:
 
     std::shared_ptr<plat::IBizApp> BizApp;
     std::shared_ptr<plat::IBizObject> BizObject;
+    std::unique_ptr<plat::ClientDataSet> cdsProfile;
 };
 
 // The one main window of the run; document windows address it directly.

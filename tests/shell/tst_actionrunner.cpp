@@ -1,3 +1,4 @@
+#include "platform/widgets/Cursors.h"
 #include "shell/ActionRunner.h"
 
 #include <QGuiApplication>
@@ -6,18 +7,20 @@
 
 namespace {
 
-#define kWait QCursor(Qt::BusyCursor)
-
 bool cursorIsDefault()
 {
-    return QGuiApplication::overrideCursor() == nullptr;
+    return plat::IsScreenCursorDefault();
 }
 
-Qt::CursorShape shownShape()
+// The SQL-wait cursor as its own mark, other cursors by shape.
+QString shownCursor()
 {
-    return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
-                                             : Qt::ArrowCursor;
+    if (plat::IsSqlWaitCursorShown())
+        return QStringLiteral("sql-wait");
+    return QString::number(plat::ScreenCursor().shape());
 }
+
+const QString kSqlWait = QStringLiteral("sql-wait");
 
 } // namespace
 
@@ -25,11 +28,7 @@ class TestActionRunner : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
+    void cleanup() { plat::SetScreenCursorDefault(); }
 
     void elapsedTimeMessage_data()
     {
@@ -58,15 +57,15 @@ private slots:
     void runsAtOnceUnderTheWaitCursorAndRestoresIt()
     {
         QStringList written;
-        ActionRunner runner(kWait, [&](const QString &text) { written << text; });
-        Qt::CursorShape during = Qt::ArrowCursor;
+        ActionRunner runner([&](const QString &text) { written << text; });
+        QString during;
         bool ran = false;
         runner.Run([&] {
             ran = true;
-            during = shownShape();
+            during = shownCursor();
         });
         QVERIFY(ran);
-        QCOMPARE(during, Qt::BusyCursor);
+        QCOMPARE(during, kSqlWait);
         QVERIFY(cursorIsDefault());
         QCOMPARE(written.size(), 1);
         const QString sep = QRegularExpression::escape(ActionRunner::SystemTimeSeparator());
@@ -78,7 +77,7 @@ private slots:
     void measuresTheActionsDuration()
     {
         QString written;
-        ActionRunner runner(kWait, [&](const QString &text) { written = text; });
+        ActionRunner runner([&](const QString &text) { written = text; });
         runner.Run([] { QThread::msleep(120); });
         const QString sep = ActionRunner::SystemTimeSeparator();
         const qint64 millis = written.mid(written.size() - 5, 3).toLongLong();
@@ -91,7 +90,7 @@ private slots:
     void exceptionPassesOnAfterCursorAndTime()
     {
         QStringList written;
-        ActionRunner runner(kWait, [&](const QString &text) { written << text; });
+        ActionRunner runner([&](const QString &text) { written << text; });
         try {
             runner.Run([] { throw std::runtime_error("boom"); });
             QFAIL("the exception was swallowed");
@@ -106,14 +105,14 @@ private slots:
     void nestedCallsRestoreOnlyAtTheOutermost()
     {
         QStringList written;
-        ActionRunner runner(kWait, [&](const QString &text) { written << text; });
-        Qt::CursorShape afterInner = Qt::ArrowCursor;
+        ActionRunner runner([&](const QString &text) { written << text; });
+        QString afterInner;
         runner.Run([&] {
             runner.Run([] { QThread::msleep(5); });
-            afterInner = shownShape();
+            afterInner = shownCursor();
             written << QStringLiteral("outer body ends");
         });
-        QCOMPARE(afterInner, Qt::BusyCursor);
+        QCOMPARE(afterInner, kSqlWait);
         QVERIFY(cursorIsDefault());
         QCOMPARE(written.size(), 3);
         QCOMPARE(written.at(1), QStringLiteral("outer body ends"));
@@ -122,34 +121,34 @@ private slots:
 
     void nestedExceptionStillKeepsTheOuterCursor()
     {
-        ActionRunner runner(kWait, [](const QString &) {});
-        Qt::CursorShape afterInner = Qt::ArrowCursor;
+        ActionRunner runner([](const QString &) {});
+        QString afterInner;
         runner.Run([&] {
             try {
                 runner.Run([] { throw std::runtime_error("inner"); });
             } catch (const std::runtime_error &) {
             }
-            afterInner = shownShape();
+            afterInner = shownCursor();
         });
-        QCOMPARE(afterInner, Qt::BusyCursor);
+        QCOMPARE(afterInner, kSqlWait);
         QVERIFY(cursorIsDefault());
     }
 
     void aCursorSetByTheActionStays()
     {
-        ActionRunner runner(kWait, [](const QString &) {});
-        runner.Run([] { QGuiApplication::changeOverrideCursor(QCursor(Qt::CrossCursor)); });
-        QCOMPARE(shownShape(), Qt::CrossCursor);
+        ActionRunner runner([](const QString &) {});
+        runner.Run([] { plat::SetScreenCursor(QCursor(Qt::CrossCursor)); });
+        QCOMPARE(shownCursor(), QString::number(Qt::CrossCursor));
     }
 
     void anotherCursorOnEntryIsReplacedAndLeft()
     {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::IBeamCursor));
-        ActionRunner runner(kWait, [](const QString &) {});
-        Qt::CursorShape during = Qt::ArrowCursor;
-        runner.Run([&] { during = shownShape(); });
-        QCOMPARE(during, Qt::BusyCursor);
-        QCOMPARE(shownShape(), Qt::BusyCursor);
+        plat::SetScreenCursor(QCursor(Qt::IBeamCursor));
+        ActionRunner runner([](const QString &) {});
+        QString during;
+        runner.Run([&] { during = shownCursor(); });
+        QCOMPARE(during, kSqlWait);
+        QCOMPARE(shownCursor(), kSqlWait);
     }
 };
 

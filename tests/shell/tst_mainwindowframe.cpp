@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "shell/ActionRunner.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/fmMainUnit.h"
@@ -21,6 +22,10 @@ class TestMainWindowFrame : public QObject
 {
     Q_OBJECT
 private slots:
+    // No server is registered here: the login check's message is answered.
+    void init() { m_prompts = std::make_unique<ScriptedPrompts>(); }
+    void cleanup() { m_prompts.reset(); }
+
     void designValues()
     {
         TfmMain w;
@@ -175,7 +180,12 @@ private slots:
     {
         TfmMain w;
         QCOMPARE(w.dxbb_About()->text(), QStringLiteral("&About Vantora Quarn Import V5..."));
+        w.dxbb_About()->trigger();
+        QVERIFY(m_prompts->informations.last().startsWith(ApplicationTitle() + "\nVersion "));
     }
+
+private:
+    std::unique_ptr<ScriptedPrompts> m_prompts;
 };
 
 QTEST_MAIN(TestMainWindowFrame)

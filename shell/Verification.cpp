@@ -1,0 +1,93 @@
+#include "shell/Verification.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/BizApp.h"
+#include "platform/dataset/ClientDataSet.h"
+
+namespace {
+
+plat::IBizApp &server(plat::IBizApp *bizApp)
+{
+    // The login step could not create the server object; every check needs it.
+    if (!bizApp)
+        throw plat::AutomationError(
+            QStringLiteral("There is no connection to the accounting server \"Vantora.BizApp\"."));
+    return *bizApp;
+}
+
+bool findsRow(plat::IBizApp *bizApp, const QString &sql)
+{
+    const plat::Variant packet = server(bizApp).DBManager()->Execute(sql);
+    plat::ClientDataSet rows;
+    rows.SetDataVariant(packet);
+    return rows.Active() && !rows.IsEmpty();
+}
+
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c > QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString QuotedSql(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString VerifyRecordSql(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
+                        const plat::Variant &lKeyValue)
+{
+    if (lSQL.isEmpty())
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3")
+            .arg(lKeyField, lBizObj, QuotedSql(lKeyValue.toText()));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(lKeyField, lBizObj, lSQL);
+}
+
+bool VerifyRecord(plat::IBizApp *bizApp, const QString &lBizObj, const QString &lKeyField,
+                  const QString &lSQL, const plat::Variant &lKeyValue)
+{
+    if (lKeyValue.isNull())
+        return false;
+    return findsRow(bizApp, VerifyRecordSql(lBizObj, lKeyField, lSQL, lKeyValue));
+}
+
+QString VerifyGLAccSql(const QString &lGLCode)
+{
+    return QStringLiteral(
+               "SELECT A.Dockey, A.Parent, A.Code, A.Description, A.SpecialAccType FROM GL_ACC A  "
+               "LEFT OUTER JOIN GL_ACC B ON (A.Dockey=B.Parent) WHERE A.Parent<>-1 AND B.Dockey "
+               "IS NULL AND A.SpecialAccType NOT IN('DC', 'CC')AND A.CODE=") +
+           QuotedSql(lGLCode);
+}
+
+bool VerifyGLAcc(plat::IBizApp *bizApp, const QString &lGLCode)
+{
+    return findsRow(bizApp, VerifyGLAccSql(lGLCode));
+}
+
+bool VerifyStock(plat::IBizApp *bizApp, std::shared_ptr<plat::IBizObject> &bizObject,
+                 const QString &lItemCode, const QString &lUOM)
+{
+    bizObject = server(bizApp).BizObjects()->Find(QStringLiteral("ST_ITEM"));
+    const std::shared_ptr<plat::IServerDataSet> cdsUOM =
+        bizObject->DataSets()->Find(QStringLiteral("cdsUOM"));
+    const plat::Variant key = bizObject->FindKeyByRef(QStringLiteral("Code"), lItemCode);
+    bizObject->Params()->Find(QStringLiteral("DocKey"))->SetValue(key.toText());
+    if (key.isNull())
+        return false;
+    if (isBlank(lUOM))
+        return true;
+    bizObject->Open();
+    plat::ClientDataSet units;
+    units.SetXMLData(cdsUOM->XMLData());
+    units.SetFilter(QStringLiteral("UOM=") + QuotedSql(lUOM));
+    units.SetFiltered(true);
+    return !units.IsEmpty();
+}
