@@ -49,15 +49,26 @@ LookupComboBox::LookupComboBox(QWidget *parent) : QWidget(parent)
 
 LookupComboBox::~LookupComboBox()
 {
+    dropPopup();
+}
+
+void LookupComboBox::dropPopup()
+{
+    // the grid's filters go first: its widgets send events while they are destroyed
+    if (m_gridTable) {
+        m_gridTable->removeEventFilter(this);
+        m_gridTable->viewport()->removeEventFilter(this);
+    }
+    m_gridTable = nullptr;
+    m_grid = nullptr;
     delete m_popup;
+    m_popup = nullptr;
 }
 
 void LookupComboBox::setListView(const GridViewDef *listView)
 {
     m_listView = listView;
-    delete m_popup;
-    m_popup = nullptr;
-    m_grid = nullptr;
+    dropPopup();
 }
 
 void LookupComboBox::setKeyFieldNames(const QString &fieldName)
@@ -183,8 +194,9 @@ void LookupComboBox::ensurePopup()
     layout->addWidget(m_grid, 1);
     auto *grip = new QSizeGrip(m_popup);
     layout->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
-    m_grid->tableView()->viewport()->installEventFilter(this);
-    m_grid->tableView()->installEventFilter(this);
+    m_gridTable = m_grid->tableView();
+    m_gridTable->viewport()->installEventFilter(this);
+    m_gridTable->installEventFilter(this);
 }
 
 void LookupComboBox::showPopup()
@@ -287,7 +299,7 @@ void LookupComboBox::pickRow(int viewRow)
 
 bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_grid && watched == m_grid->tableView()->viewport() &&
+    if (m_gridTable && watched == m_gridTable->viewport() &&
         event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_grid->tableView()->indexAt(mouse->position().toPoint());
@@ -296,7 +308,7 @@ bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (event->type() == QEvent::KeyPress &&
-        (watched == m_edit || (m_grid && watched == m_grid->tableView()))) {
+        (watched == m_edit || (m_gridTable && watched == m_gridTable))) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
             showPopup();

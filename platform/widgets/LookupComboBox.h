@@ -7,6 +7,7 @@
 
 class QFrame;
 class QLineEdit;
+class QTableView;
 class QToolButton;
 
 namespace plat {
@@ -67,6 +68,7 @@ protected:
 
 private:
     void ensurePopup();
+    void dropPopup();
     void onTextEdited(const QString &text);
     void onEditingFinished();
     void pickRow(int viewRow);
@@ -80,6 +82,7 @@ private:
     QToolButton *m_button = nullptr;
     QFrame *m_popup = nullptr;
     GridView *m_grid = nullptr;
+    QTableView *m_gridTable = nullptr;
     const GridViewDef *m_listView = nullptr;
     QString m_keyField;
     QString m_listColumn;
