@@ -52,13 +52,21 @@ void exercisePacket(const QByteArray &bytes)
             return; // kinds of field that have no packet type are readable but not writable
         fail("writing a packet that was read failed");
     }
-    ClientDataSet again;
-    try {
-        again.SetData(first);
-    } catch (const DatasetError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        fail("a written packet does not read back");
+    // One round may still change the text (a parameter read from an attribute is 8-bit text, one
+    // read from a PARAM without Type wide text); after it the text must stay as it is.
+    QByteArray previous = first;
+    QByteArray current;
+    for (int round = 0; round < 2; ++round) {
+        ClientDataSet again;
+        try {
+            again.SetData(previous);
+            current = again.Data();
+        } catch (const DatasetError &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            fail("a written packet does not read back");
+        }
+        if (round == 1 && current != previous)
+            fail("a written packet reads back to other text");
+        previous = current;
     }
-    if (again.Data() != first)
-        fail("a written packet reads back to other text");
 }
