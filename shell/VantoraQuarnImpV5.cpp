@@ -4,11 +4,14 @@
 #include "shell/dmVantoraUnit.h"
 #include "shell/fmMainUnit.h"
 
+#include <QScreen>
+
 int main(int argc, char *argv[])
 {
     VantoraApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VantoraQuarnImpV5"));
-    QApplication::setApplicationDisplayName(ApplicationTitle());
+    // The application title names message boxes. Set as the application's name, not its display
+    // name, so that window captions stay exactly as the program writes them.
+    QApplication::setApplicationName(ApplicationTitle());
     // The accounting application's automation server "Vantora.BizApp".
     vantora::RegisterBizAppServer();
 
@@ -17,6 +20,8 @@ int main(int argc, char *argv[])
     fmMain = new TfmMain;
     fmMain->setAttribute(Qt::WA_DeleteOnClose);
     dmVantora = new TdmVantora(&app);
+    // Fills the screen also where no window manager maximises it.
+    fmMain->setGeometry(fmMain->screen()->availableGeometry());
     fmMain->showMaximized();
     return app.exec();
 }

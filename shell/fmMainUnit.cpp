@@ -45,6 +45,15 @@ TfmMain::TfmMain(QWidget *parent)
     uiTexts->setupUi(m_clientTexts);
     m_clientTexts->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_clientTexts->lower();
+    // Where the design font is substituted by a wider one, a text grows about its centre
+    // rather than being cut.
+    for (QLabel *label : m_clientTexts->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            continue;
+        const int grow = label->sizeHint().width() - label->width();
+        if (grow > 0)
+            label->setGeometry(label->geometry().adjusted(-(grow + 1) / 2, 0, grow / 2 + 1, 0));
+    }
     MDIClient()->viewport()->installEventFilter(this);
     placeClientTexts();
 
