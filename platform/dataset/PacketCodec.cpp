@@ -748,6 +748,9 @@ void appendEscaped(QByteArray &out, std::string_view text)
         case '\\':
             rep = "&#092;";
             break;
+        case '\0':
+            rep = "&#000;"; // a raw zero byte would end the packet for any reader
+            break;
         default:
             continue;
         }

@@ -234,7 +234,8 @@ Row RowBuilder::finish()
     Row row;
     row.size = std::uint32_t(m_fixed.size() + m_var.size());
     row.data.reset(new char[row.size]);
-    std::memcpy(row.data.get(), m_fixed.data(), m_fixed.size());
+    if (!m_fixed.empty()) // a table may have no fields at all
+        std::memcpy(row.data.get(), m_fixed.data(), m_fixed.size());
     if (!m_var.empty())
         std::memcpy(row.data.get() + m_fixed.size(), m_var.data(), m_var.size());
     const auto base = std::uint32_t(m_fixed.size());

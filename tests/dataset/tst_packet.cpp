@@ -145,6 +145,9 @@ void TestPacket::roundTripEveryKind_data()
         "fieldtype=\"string.uni\" WIDTH=\"10\"", "a&#20013;&lt;");
     row("fixed wide", FieldType::FixedWideChar, 3, 0, Variant(u"xyz"),
         "fieldtype=\"string.uni\" SUBTYPE=\"FixedChar\" WIDTH=\"6\"", "xyz");
+    row("zero character written as a reference", FieldType::WideString, 5, 0,
+        Variant(QStringView(u"a\0b", 3).toString()), "fieldtype=\"string.uni\" WIDTH=\"10\"",
+        "a&#000;b");
     row("i1", FieldType::ShortInt, 0, 0, Variant(std::int8_t(-5)), "fieldtype=\"i1\"", "-5");
     row("i2", FieldType::SmallInt, 0, 0, Variant(std::int16_t(-32768)), "fieldtype=\"i2\"",
         "-32768");
