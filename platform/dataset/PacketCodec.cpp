@@ -704,9 +704,16 @@ QString attrNameOf(const QString &name)
         case u')':
         case u'*':
         case u'?':
+        // Not in the format's list, but they would end the name in a row or an element name and
+        // leave a packet that no reader takes: control characters, '/', '=', '>'.
+        case u'/':
+        case u'=':
+        case u'>':
             c = u'_';
             break;
         default:
+            if (c.unicode() < 0x20)
+                c = u'_';
             break;
         }
     }

@@ -501,6 +501,17 @@ void TestPacket::namesWithBlanksAndQuestionMarks()
     back.SetXMLData(xml);
     QCOMPARE(back.Fields(0)->FieldName(), QStringLiteral("Unit Price?"));
     QCOMPARE(back.FieldByName("unit price?")->AsInteger(), 5);
+    // Characters that would end a name in a row become '_' as well.
+    ClientDataSet odd;
+    odd.FieldDefsList() = {FieldDef::make(QStringLiteral("a=b/c>d\te"), FieldType::Integer)};
+    odd.CreateDataSet();
+    odd.Append();
+    odd.Fields(0)->SetValue(1);
+    odd.Post();
+    ClientDataSet oddBack;
+    oddBack.SetXMLData(odd.XMLData());
+    QCOMPARE(oddBack.Fields(0)->FieldName(), QStringLiteral("a=b/c>d\te"));
+    QCOMPARE(oddBack.Fields(0)->AsInteger(), 1);
     // fieldname is cut to 31 bytes on reading
     ClientDataSet longName;
     longName.SetXMLData(packet(
