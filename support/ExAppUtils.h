@@ -7,3 +7,5 @@
 #include "support/SystemInfo.h"
 #include "support/TextRoutines.h"
 #include "support/VersionInfo.h"
+#include "support/feedback/FeedbackWindows.h"
+#include "support/feedback/RowMarking.h"
