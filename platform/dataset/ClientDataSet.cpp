@@ -441,19 +441,14 @@ void ClientDataSet::Impl::post()
     const int oldPos = inserting ? -1 : cur;
     std::size_t index = 0;
     if (inserting) {
-        std::uint32_t ordinal = 1;
+        const auto group = std::size_t(groupIndex());
         const Row *current = appending ? nullptr : currentRow();
         if (current) {
-            ordinal = current->ordinal;
-            for (Row &r : *rs) {
-                if (r.ordinal >= ordinal)
-                    ++r.ordinal;
-            }
+            row.ordinal = current->ordinal;
+            store->shiftOrdinals(group, row.ordinal);
         } else {
-            for (const Row &r : *rs)
-                ordinal = std::max(ordinal, r.ordinal + 1);
+            row.ordinal = store->takeEndOrdinal(group);
         }
-        row.ordinal = ordinal;
         row.state = logging ? std::uint8_t(RowInserted) : std::uint8_t(0);
         rs->push_back(std::move(row));
         index = rs->size() - 1;
@@ -1058,6 +1053,7 @@ void ClientDataSet::MergeChangeLog()
         group = std::move(kept);
     }
     s.changeLog.clear();
+    s.ordinalEnd.clear();
     d->invalidateView();
 }
 

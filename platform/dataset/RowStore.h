@@ -3,6 +3,7 @@
 #include "platform/dataset/FieldDef.h"
 #include "platform/dataset/RecordLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,9 @@ struct Store
     FieldDefs defs;
     std::shared_ptr<const Layout> layout;
     std::vector<std::vector<Row>> groups;
+    // Per group: an ordinal above every row's of the group, 0 while not known. Appends take their
+    // ordinal from it instead of scanning the group.
+    std::vector<std::uint32_t> ordinalEnd;
     std::vector<std::unique_ptr<Store>> children; // one per nested field, in field order
 
     std::vector<std::uint32_t> changeLog; // triples: row, replaced row, kind
@@ -43,6 +47,10 @@ struct Store
         return std::uint32_t(groups.size() - 1);
     }
     int autoIncField() const;
+    // An ordinal above every row's of the group, for a row added at its end.
+    std::uint32_t takeEndOrdinal(std::size_t group);
+    // Rows at or after an ordinal moved up by one to make room for an inserted row.
+    void shiftOrdinals(std::size_t group, std::uint32_t from);
 };
 
 inline std::unique_ptr<Store> Store::create(const FieldDefs &defs)
@@ -77,6 +85,29 @@ inline int Store::autoIncField() const
             return i;
     }
     return -1;
+}
+
+inline std::uint32_t Store::takeEndOrdinal(std::size_t group)
+{
+    if (ordinalEnd.size() <= group)
+        ordinalEnd.resize(groups.size(), 0);
+    std::uint32_t &end = ordinalEnd[group];
+    if (end == 0) {
+        end = 1;
+        for (const Row &r : groups[group])
+            end = std::max(end, r.ordinal + 1);
+    }
+    return end++;
+}
+
+inline void Store::shiftOrdinals(std::size_t group, std::uint32_t from)
+{
+    for (Row &r : groups[group]) {
+        if (r.ordinal >= from)
+            ++r.ordinal;
+    }
+    if (group < ordinalEnd.size() && ordinalEnd[group] != 0)
+        ++ordinalEnd[group];
 }
 
 } // namespace plat::detail

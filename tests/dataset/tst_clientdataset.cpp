@@ -76,6 +76,8 @@ private slots:
     void disabledControlsEmitOneResetAtTheEnd();
     void hooksAndDefaults();
     void changeLogAndMerge();
+    void rowsKeepTheirPlace_data();
+    void rowsKeepTheirPlace();
 };
 
 void TestClientDataSet::navigation()
@@ -488,6 +490,78 @@ void TestClientDataSet::changeLogAndMerge()
     QCOMPARE(column(ds, "SLTax"), QStringList({"A"}));
     ds.MergeChangeLog();
     QCOMPARE(column(ds, "PHTax"), QStringList({"9"}));
+}
+
+void TestClientDataSet::rowsKeepTheirPlace_data()
+{
+    // Steps: a:X appends X; i:N:X inserts X before record N; e:N:X sets record N to X; d:N deletes
+    // record N; m merges the change log; r reloads the table from its own packet; log0/log1 turn
+    // the change log off and on.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("appends") << "a:A a:B a:C" << QStringList({"A", "B", "C"});
+    QTest::newRow("append after an insert in the middle")
+        << "a:A a:B i:2:C a:D" << QStringList({"A", "C", "B", "D"});
+    QTest::newRow("insert before a row appended after an insert")
+        << "a:A a:B i:2:C a:D i:4:E" << QStringList({"A", "C", "B", "E", "D"});
+    QTest::newRow("insert before the first row") << "a:A a:B i:1:C" << QStringList({"C", "A", "B"});
+    QTest::newRow("append after deleting the last row, logged")
+        << "a:A a:B d:2 a:C" << QStringList({"A", "C"});
+    QTest::newRow("append after deleting the last row, not logged")
+        << "log0 a:A a:B a:C d:3 a:D" << QStringList({"A", "B", "D"});
+    QTest::newRow("append after an edit, logged")
+        << "a:A a:B e:1:X a:C" << QStringList({"X", "B", "C"});
+    QTest::newRow("append after a merge")
+        << "a:A i:1:B d:2 m a:C i:2:D a:E" << QStringList({"B", "D", "C", "E"});
+    QTest::newRow("append and insert after a reload")
+        << "a:A a:B e:2:Y r a:C i:1:D a:E" << QStringList({"D", "A", "Y", "C", "E"});
+    QTest::newRow("edits keep the place, not logged")
+        << "log0 a:A a:B a:C e:2:Z e:1:Y a:D" << QStringList({"Y", "Z", "C", "D"});
+}
+
+void TestClientDataSet::rowsKeepTheirPlace()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, shown);
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    for (const QString &step : steps.split(u' ')) {
+        const QStringList p = step.split(u':');
+        if (p[0] == "a") {
+            appendTax(ds, p[1], "P");
+        } else if (p[0] == "i") {
+            ds.SetRecNo(p[1].toInt());
+            ds.Insert();
+            ds.FieldByName("SLTax")->SetAsString(p[2]);
+            ds.Post();
+            QCOMPARE(ds.RecNo(), p[1].toInt());
+        } else if (p[0] == "e") {
+            ds.SetRecNo(p[1].toInt());
+            ds.Edit();
+            ds.FieldByName("SLTax")->SetAsString(p[2]);
+            ds.Post();
+            QCOMPARE(ds.RecNo(), p[1].toInt());
+        } else if (p[0] == "d") {
+            ds.SetRecNo(p[1].toInt());
+            ds.Delete();
+        } else if (p[0] == "m") {
+            ds.MergeChangeLog();
+        } else if (p[0] == "r") {
+            ds.SetData(ds.Data());
+        } else {
+            ds.SetLogChanges(p[0] == "log1");
+        }
+    }
+    QCOMPARE(column(ds, "SLTax"), shown);
+    // Without a change log the packet holds the rows in their order.
+    ds.MergeChangeLog();
+    QCOMPARE(column(ds, "SLTax"), shown);
+    ClientDataSet copy;
+    copy.SetData(ds.Data());
+    QCOMPARE(column(copy, "SLTax"), shown);
+    appendTax(ds, "N", "P");
+    shown << "N";
+    QCOMPARE(column(ds, "SLTax"), shown);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
