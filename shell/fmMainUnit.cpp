@@ -1,10 +1,14 @@
 #include "shell/fmMainUnit.h"
 
+#include "import/fmACInvoiceUnit.h"
+#include "import/fmQuarnUnit.h"
 #include "platform/archive/TempFolder.h"
 #include "platform/automation/BizApp.h"
 #include "platform/automation/OleRegistry.h"
+#include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/system/ApplicationPaths.h"
+#include "platform/system/Browser.h"
 #include "platform/system/KeyLocks.h"
 #include "platform/widgets/UserPrompts.h"
 #include "shell/ActionRunner.h"
@@ -12,28 +16,44 @@
 #include "shell/ApplicationTitle.h"
 #include "shell/CompanyProfile.h"
 #include "shell/DisplayFormats.h"
+#include "shell/DocumentCommands.h"
 #include "shell/GuardedSlot.h"
 #include "shell/StartUp.h"
 #include "shell/TaxCodeMap.h"
 #include "shell/Verification.h"
+#include "shell/WindowArrangement.h"
+#include "shell/WindowList.h"
 #include "support/OptionsFile.h"
 #include "support/VersionInfo.h"
+#include "support/fmAboutUnit.h"
 #include "ui_fmMain.h"
 #include "ui_fmMainClientTexts.h"
 #include "ui_fmMainStatusItems.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 TfmMain *fmMain = nullptr;
 
+namespace {
+
+// The online user guide of this tool, handed to the browser by Help > Get User Guide. A public
+// page, so a built-in address will do.
+const char *const UserGuideUrl =
+    "https://www.brenhold.example/utilities/vantora-quarn-import/user-guide";
+
+} // namespace
+
 TfmMain::TfmMain(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfmMain>()),
-      uiTexts(std::make_unique<Ui::TfmMainClientTexts>()),
+    : QMainWindow(parent), dxBarListWindows(new TdxBarListItem(this)),
+      ui(std::make_unique<Ui::TfmMain>()), uiTexts(std::make_unique<Ui::TfmMainClientTexts>()),
       uiStatus(std::make_unique<Ui::TfmMainStatusItems>())
 {
     ui->setupUi(this);
@@ -71,8 +91,7 @@ TfmMain::TfmMain(QWidget *parent)
     connect(m_timer1, &QTimer::timeout, this, guardedSlot(this, [this] { Timer1Timer(); }));
     m_timer1->start();
 
-    connect(ui->dxbb_About, &QAction::triggered, this,
-            guardedSlot(this, [this] { dxbb_AboutClick(); }));
+    connectMenus();
 
     AppEvent = new ApplicationEvents(this);
     connect(AppEvent, &ApplicationEvents::hintChanged, this,
@@ -90,6 +109,8 @@ TfmMain::TfmMain(QWidget *parent)
 
 TfmMain::~TfmMain()
 {
+    // Child windows go first, without their close step, while the window list still exists.
+    qDeleteAll(MDIClient()->subWindowList());
     if (qApp)
         qApp->removeEventFilter(this);
     if (fmMain == this)
@@ -228,8 +249,7 @@ void TfmMain::FormDblClick() {}
 
 void TfmMain::dxbb_AboutClick()
 {
-    plat::userPrompts().information(this, ApplicationTitle() + QLatin1Char('\n') +
-                                              GetVersionText(plat::ApplicationFilePath()));
+    ShowAboutBox(QStringLiteral("Common/History.rtf"), this);
 }
 
 void TfmMain::FormKeyPress(QChar &Key, bool shiftDown)
@@ -312,4 +332,260 @@ void TfmMain::mouseDoubleClickEvent(QMouseEvent *event)
 {
     FormDblClick();
     QMainWindow::mouseDoubleClickEvent(event);
+}
+
+// ---------------------------------------------------------------- menus
+
+QAction *TfmMain::MenuAction(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu *TfmMain::Menu(const QString &name) const
+{
+    return findChild<QMenu *>(name);
+}
+
+void TfmMain::connectMenus()
+{
+    const auto on = [this](QAction *action, void (TfmMain::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                guardedSlot(this, [this, handler] { (this->*handler)(); }));
+    };
+    on(ui->dxbb_About, &TfmMain::dxbb_AboutClick);
+    on(ui->dxbb_CloseAll, &TfmMain::dxbb_CloseAllClick);
+    connect(ui->dxbb_Exit, &QAction::triggered, this, &QWidget::close);
+    on(ui->dxbb_ARIV, &TfmMain::dxbb_ARIVClick);
+    on(ui->dxbb_ARDN, &TfmMain::dxbb_ARDNClick);
+    on(ui->dxbb_ARCN, &TfmMain::dxbb_ARCNClick);
+    on(ui->dxbb_APPI, &TfmMain::dxbb_APPIClick);
+    on(ui->dxbb_APSD, &TfmMain::dxbb_APSDClick);
+    on(ui->dxbb_APSC, &TfmMain::dxbb_APSCClick);
+    on(ui->dxbb_SL_QT, &TfmMain::dxbb_SL_QTClick);
+    on(ui->dxbb_SL_SO, &TfmMain::dxbb_SL_SOClick);
+    on(ui->dxbb_SL_DO, &TfmMain::dxbb_SL_DOClick);
+    on(ui->dxbb_SL_IV, &TfmMain::dxbb_SL_IVClick);
+    on(ui->dxbb_SL_CS, &TfmMain::dxbb_SL_CSClick);
+    on(ui->dxbb_SL_DN, &TfmMain::dxbb_SL_DNClick);
+    on(ui->dxbb_SL_CN, &TfmMain::dxbb_SL_CNClick);
+    on(ui->dxbb_PH_PQ, &TfmMain::dxbb_PH_PQClick);
+    on(ui->dxbb_PH_PO, &TfmMain::dxbb_PH_POClick);
+    on(ui->dxbb_PH_GR, &TfmMain::dxbb_PH_GRClick);
+    on(ui->dxbb_PH_PI, &TfmMain::dxbb_PH_PIClick);
+    on(ui->dxbb_PH_CP, &TfmMain::dxbb_PH_CPClick);
+    on(ui->dxbb_PH_SD, &TfmMain::dxbb_PH_SDClick);
+    on(ui->dxbb_PH_SC, &TfmMain::dxbb_PH_SCClick);
+    on(ui->dxbb_Tax, &TfmMain::dxbb_TaxClick);
+    on(ui->dxbb_Options, &TfmMain::dxbb_OptionsClick);
+    on(ui->dxbb_UserGuide, &TfmMain::dxbb_UserGuideClick);
+
+    QMdiArea *area = MDIClient();
+    connect(ui->WindowArrange1, &QAction::triggered, this, [area] { ArrangeIcons(area); });
+    connect(ui->WindowCascade1, &QAction::triggered, area, &QMdiArea::cascadeSubWindows);
+    connect(ui->WindowMinimizeAll1, &QAction::triggered, this, [area] { MinimizeAll(area); });
+    connect(ui->WindowTileHorizontal1, &QAction::triggered, this,
+            [area] { TileHorizontally(area); });
+    connect(ui->WindowTileVertical1, &QAction::triggered, this, [area] { TileVertically(area); });
+
+    // The window list: refreshed whenever the Window menu opens.
+    connect(ui->Window1, &QMenu::aboutToShow, this, guardedSlot(this, [this] {
+                dxBarListWindowsGetData();
+                FillWindowListMenu();
+            }));
+    connect(dxBarListWindows, &TdxBarListItem::itemsChanged, this, [this] {
+        UpdateWindowActions();
+        // A window being destroyed is still in the area's list: look again once it is gone.
+        QMetaObject::invokeMethod(this, &TfmMain::UpdateWindowActions, Qt::QueuedConnection);
+    });
+
+    connect(dxbdcWoringDate(), &QDateTimeEdit::dateChanged, this,
+            guardedSlot(this, [this] { dxbdcWoringDateChange(); }));
+}
+
+void TfmMain::UpdateWindowActions()
+{
+    const bool any = !MDIClient()->subWindowList().isEmpty();
+    for (QAction *action : {ui->WindowArrange1, ui->WindowCascade1, ui->WindowMinimizeAll1,
+                            ui->WindowTileHorizontal1, ui->WindowTileVertical1})
+        action->setEnabled(any);
+}
+
+void TfmMain::FillWindowListMenu()
+{
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    for (int i = 0; i < dxBarListWindows->Count(); ++i) {
+        auto *entry = new QAction(dxBarListWindows->Text(i), ui->Window1);
+        entry->setCheckable(true);
+        entry->setChecked(i == dxBarListWindows->ItemIndex());
+        connect(entry, &QAction::triggered, this, guardedSlot(this, [this, i] {
+                    dxBarListWindows->SetItemIndex(i);
+                    ui->actWindowList->trigger();
+                }));
+        ui->Window1->addAction(entry);
+        m_windowListActions << entry;
+    }
+}
+
+void TfmMain::dxBarListWindowsGetData()
+{
+    QMdiSubWindow *active = MDIClient()->activeSubWindow();
+    dxBarListWindows->SetItemIndex(active ? dxBarListWindows->IndexOfObject(active->widget()) : -1);
+}
+
+void TfmMain::actWindowListExecute()
+{
+    const int index = dxBarListWindows->ItemIndex();
+    if (index < 0)
+        return;
+    QWidget *window = dxBarListWindows->Object(index);
+    if (!window)
+        return;
+    for (QMdiSubWindow *sub : MDIClient()->subWindowList()) {
+        if (sub->widget() == window) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            sub->show();
+            MDIClient()->setActiveSubWindow(sub);
+            sub->raise();
+            return;
+        }
+    }
+}
+
+void TfmMain::OpenDocumentWindow(const QString &item)
+{
+    const DocumentCommand &command = DocumentCommandOf(item);
+    lCaption = command.lCaption;
+    lDocTable = command.lDocTable;
+    lCompTable = command.lCompTable;
+    lDesc = command.lDesc;
+    // The window owns itself from here on: it is freed when closed or with the main window.
+    if (command.kind == DocumentCommand::Quarn)
+        new TfmQuarn();
+    else
+        new TfmACInvoice();
+}
+
+void TfmMain::dxbb_ARIVClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_ARIV"));
+}
+void TfmMain::dxbb_ARDNClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_ARDN"));
+}
+void TfmMain::dxbb_ARCNClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_ARCN"));
+}
+void TfmMain::dxbb_APPIClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_APPI"));
+}
+void TfmMain::dxbb_APSDClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_APSD"));
+}
+void TfmMain::dxbb_APSCClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_APSC"));
+}
+void TfmMain::dxbb_SL_QTClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_QT"));
+}
+void TfmMain::dxbb_SL_SOClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_SO"));
+}
+void TfmMain::dxbb_SL_DOClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_DO"));
+}
+void TfmMain::dxbb_SL_IVClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_IV"));
+}
+void TfmMain::dxbb_SL_CSClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_CS"));
+}
+void TfmMain::dxbb_SL_DNClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_DN"));
+}
+void TfmMain::dxbb_SL_CNClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_SL_CN"));
+}
+void TfmMain::dxbb_PH_PQClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_PQ"));
+}
+void TfmMain::dxbb_PH_POClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_PO"));
+}
+void TfmMain::dxbb_PH_GRClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_GR"));
+}
+void TfmMain::dxbb_PH_PIClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_PI"));
+}
+void TfmMain::dxbb_PH_CPClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_CP"));
+}
+void TfmMain::dxbb_PH_SDClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_SD"));
+}
+void TfmMain::dxbb_PH_SCClick()
+{
+    OpenDocumentWindow(QStringLiteral("dxbb_PH_SC"));
+}
+
+void TfmMain::dxbb_TaxClick()
+{
+    lCaption = QStringLiteral("Maintain Tax...");
+#ifdef VQ_HAVE_TAX_WINDOW
+    new TfmTax();
+#else
+    throw plat::Exception(QStringLiteral("The tax map window is not available in this build."));
+#endif
+}
+
+void TfmMain::dxbb_OptionsClick()
+{
+#ifdef VQ_HAVE_OPTIONS_DIALOG
+    ShowOptionsDialog(sOptionPath);
+#else
+    throw plat::Exception(QStringLiteral("The options dialog is not available in this build."));
+#endif
+}
+
+void TfmMain::dxbb_CloseAllClick()
+{
+    // Child order: the active window first, as the system keeps MDI children.
+    QList<QMdiSubWindow *> children = MDIClient()->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(children.begin(), children.end());
+    for (int i = int(children.size()) - 1; i >= 0; --i)
+        children.at(i)->close();
+}
+
+void TfmMain::dxbb_UserGuideClick()
+{
+    // Nothing is reported when no browser takes the address.
+    plat::OpenUrl(QString::fromLatin1(UserGuideUrl));
+}
+
+void TfmMain::dxbdcWoringDateChange()
+{
+    const QDate date =
+        QLocale().toDate(dxbdcWoringDate()->text(), QLocale().dateFormat(QLocale::ShortFormat));
+    if (date.isValid())
+        lWorkingDate = date;
 }

@@ -15,7 +15,9 @@ class QAction;
 class QDateEdit;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QTimer;
+class TdxBarListItem;
 
 namespace Ui {
 class TfmMain;
@@ -52,6 +54,9 @@ public:
     QString lDisFmtQty;
     QString lDisFmtUP;
     QString lDisFmtAmt;
+
+    // The open child windows, in creation order; the last entries of the Window menu.
+    TdxBarListItem *const dxBarListWindows;
 
     // Grid style sheets: 0 customer side, 1 supplier side, 2 unused.
     const StyleRepository cxStyle;
@@ -98,7 +103,44 @@ public:
     void AppEventIdle();
     void dxbb_AboutClick();
 
+    // --- menu commands ---
+    // Document windows: the four window-opening strings, then a new window.
+    void dxbb_ARIVClick();
+    void dxbb_ARDNClick();
+    void dxbb_ARCNClick();
+    void dxbb_APPIClick();
+    void dxbb_APSDClick();
+    void dxbb_APSCClick();
+    void dxbb_SL_QTClick();
+    void dxbb_SL_SOClick();
+    void dxbb_SL_DOClick();
+    void dxbb_SL_IVClick();
+    void dxbb_SL_CSClick();
+    void dxbb_SL_DNClick();
+    void dxbb_SL_CNClick();
+    void dxbb_PH_PQClick();
+    void dxbb_PH_POClick();
+    void dxbb_PH_GRClick();
+    void dxbb_PH_PIClick();
+    void dxbb_PH_CPClick();
+    void dxbb_PH_SDClick();
+    void dxbb_PH_SCClick();
+    void dxbb_TaxClick();
+    void dxbb_OptionsClick();
+    // Asks every child window to close, the last in child order first.
+    void dxbb_CloseAllClick();
+    void dxbb_UserGuideClick();
+    // Before the window list is shown: ItemIndex marks the active child window.
+    void dxBarListWindowsGetData();
+    // Activates the window of the entry at ItemIndex.
+    void actWindowListExecute();
+    void dxbdcWoringDateChange();
+
     // --- components other windows and tests reach ---
+    // Menu item actions by component name ("dxbb_PH_PI", "WindowCascade1", ...); nullptr for none.
+    QAction *MenuAction(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
+
     QMdiArea *MDIClient() const;
     QLabel *edApplicationMessage() const;
     QLabel *dxbs_CapsLock() const;
@@ -116,6 +158,10 @@ protected:
 
 private:
     void RunStartUp();
+    void connectMenus();
+    void OpenDocumentWindow(const QString &item);
+    void UpdateWindowActions();
+    void FillWindowListMenu();
     void setTitleTexts();
     void UpdateKeyLockIndicators();
     void placeClientTexts();
@@ -130,6 +176,7 @@ private:
     ApplicationEvents *AppEvent = nullptr;
     std::unique_ptr<ActionRunner> m_runner;
     std::function<void()> Prc;
+    QList<QAction *> m_windowListActions;
 
     std::shared_ptr<plat::IBizApp> BizApp;
     std::shared_ptr<plat::IBizObject> BizObject;

@@ -1,0 +1,102 @@
+#include "import/DocumentActions.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/GridView.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QWidget>
+
+void PaintBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void PaintSplitter(QWidget *splitter, const QColor &color)
+{
+    splitter->setStyleSheet(
+        QStringLiteral("QSplitter::handle { background-color: %1; }").arg(color.name()));
+}
+
+void PaintEditBox(QWidget *edit, const QColor &color)
+{
+    for (QLineEdit *line : edit->findChildren<QLineEdit *>()) {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Base, color);
+        line->setPalette(palette);
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(edit)) {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Base, color);
+        line->setPalette(palette);
+    }
+}
+
+void ClearDocumentGrids(plat::GridView *gvMain, plat::GridView *gvDtl, plat::ClientDataSet *master)
+{
+    master->First();
+    while (!master->Eof()) {
+        plat::GridViewOptions options = gvDtl->options();
+        const bool multiSelect = options.multiSelect;
+        options.multiSelect = true;
+        gvDtl->setOptions(options);
+        gvDtl->selectAllRows();
+        gvDtl->window()->setFocus();
+        gvDtl->deleteSelectedRows();
+        options.multiSelect = multiSelect;
+        gvDtl->setOptions(options);
+        master->Next();
+    }
+    gvMain->selectAllRows();
+    gvMain->window()->setFocus();
+    gvMain->deleteSelectedRows();
+    master->SetFilter(QString());
+    master->SetFiltered(false);
+}
+
+QStringList SplitLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+plat::ClientDataSet *PacketLines(plat::ClientDataSet &packet)
+{
+    plat::Field *nested = packet.FindField(QStringLiteral("sdsDocDetail"));
+    plat::ClientDataSet *lines = nested ? nested->NestedDataSet() : nullptr;
+    if (!lines)
+        throw plat::DatasetError(
+            QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return lines;
+}
+
+void CancelPendingEdits(plat::ClientDataSet *master, plat::ClientDataSet *lines)
+{
+    if (lines->Active() && lines->State() != plat::DataSetState::Browse)
+        lines->Cancel();
+    if (master->Active() && master->State() != plat::DataSetState::Browse)
+        master->Cancel();
+}
+
+bool HoldsMessage(const QStringList &messages)
+{
+    return !MessageListText(messages).trimmed().isEmpty();
+}
+
+QString MessageListText(const QStringList &messages)
+{
+    QString text;
+    for (const QString &m : messages)
+        text += m + QStringLiteral("\r\n");
+    return text;
+}

@@ -1,0 +1,190 @@
+#include "import/MdiChildForm.h"
+
+#include "platform/widgets/UserPrompts.h"
+#include "shell/WindowList.h"
+#include "shell/fmMainUnit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+// A system command posted to the window itself.
+class SysCommandEvent : public QEvent
+{
+public:
+    static QEvent::Type eventType()
+    {
+        static const int type = QEvent::registerEventType();
+        return QEvent::Type(type);
+    }
+    explicit SysCommandEvent(unsigned command) : QEvent(eventType()), command(command) {}
+    unsigned command;
+};
+
+} // namespace
+
+// The sub-window turns every maximise (button, title-bar double click, system menu) into the
+// form's maximise command before the sub-window enters the maximised state.
+class MdiChildForm::SubWindow : public QMdiSubWindow
+{
+public:
+    explicit SubWindow(MdiChildForm *form) : m_form(form) {}
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto *change = static_cast<QWindowStateChangeEvent *>(event);
+            if (!change->isOverride() && !(change->oldState() & Qt::WindowMaximized) &&
+                (windowState() & Qt::WindowMaximized)) {
+                overrideWindowState(change->oldState());
+                SysCommandMessage message{SC_MAXIMIZE, 0};
+                plat::runGuarded([&] { m_form->HandleSysCommand(message); }, m_form);
+                return;
+            }
+        }
+        QMdiSubWindow::changeEvent(event);
+    }
+
+private:
+    MdiChildForm *m_form;
+};
+
+MdiChildForm::MdiChildForm() : QWidget(nullptr)
+{
+    auto *sub = new SubWindow(this);
+    sub->setWidget(this);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    m_subWindow = sub;
+    fmMain->MDIClient()->addSubWindow(sub);
+}
+
+MdiChildForm::~MdiChildForm()
+{
+    FormDestroy();
+}
+
+QString MdiChildForm::Caption() const
+{
+    return windowTitle();
+}
+
+void MdiChildForm::SetCaption(const QString &caption)
+{
+    // The sub-window's title bar follows the form's title.
+    setWindowTitle(caption);
+    m_subWindow->setWindowTitle(caption);
+}
+
+void MdiChildForm::AddWindowListEntry()
+{
+    fmMain->dxBarListWindows->AddObject(Caption(), this);
+    m_listed = true;
+}
+
+void MdiChildForm::ShowChild()
+{
+    m_subWindow->show();
+}
+
+void MdiChildForm::FormDestroy()
+{
+    // The main window removes its children before its own parts go.
+    if (m_listed && fmMain && fmMain->dxBarListWindows) {
+        TdxBarListItem *list = fmMain->dxBarListWindows;
+        list->Delete(list->IndexOfObject(this));
+    }
+    m_listed = false;
+}
+
+void MdiChildForm::FormClose(CloseAction &Action)
+{
+    Action = CloseAction::Free;
+}
+
+bool MdiChildForm::Close()
+{
+    return m_subWindow->close();
+}
+
+void MdiChildForm::closeEvent(QCloseEvent *event)
+{
+    // An MDI child is minimised on closing unless its close step says otherwise.
+    CloseAction action = CloseAction::Minimize;
+    bool failed = true;
+    plat::runGuarded(
+        [&] {
+            FormClose(action);
+            failed = false;
+        },
+        this);
+    if (failed) {
+        event->ignore();
+        return;
+    }
+    switch (action) {
+    case CloseAction::Free:
+        event->accept();
+        return;
+    case CloseAction::Minimize:
+        event->ignore();
+        m_subWindow->showMinimized();
+        return;
+    case CloseAction::Hide:
+        event->ignore();
+        m_subWindow->hide();
+        return;
+    case CloseAction::None:
+        event->ignore();
+        return;
+    }
+}
+
+void MdiChildForm::HandleSysCommand(SysCommandMessage &Message)
+{
+    if ((Message.CmdType & 0xFFF0) != SC_MAXIMIZE) {
+        DefaultSysCommand(Message.CmdType & 0xFFF0);
+        return;
+    }
+    Message.Result = 0;
+    const QRect client(QPoint(0, 0), fmMain->MDIClient()->viewport()->size());
+    if (m_subWindow->geometry() == client)
+        return;
+    m_subWindow->setGeometry(client);
+    m_fCount = (m_fCount + 1) % 5;
+    // Fitted again once pending events are through: the client area may gain or lose its
+    // scroll bars meanwhile. Every fifth change ends the chain.
+    if (m_fCount != 0)
+        QCoreApplication::postEvent(this, new SysCommandEvent(SC_MAXIMIZE));
+}
+
+void MdiChildForm::DefaultSysCommand(unsigned command)
+{
+    switch (command) {
+    case SC_MINIMIZE:
+        m_subWindow->showMinimized();
+        break;
+    case SC_RESTORE:
+        m_subWindow->showNormal();
+        break;
+    case SC_CLOSE:
+        Close();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MdiChildForm::event(QEvent *event)
+{
+    if (event->type() == SysCommandEvent::eventType()) {
+        SysCommandMessage message{static_cast<SysCommandEvent *>(event)->command, 0};
+        plat::runGuarded([&] { HandleSysCommand(message); }, this);
+        return true;
+    }
+    return QWidget::event(event);
+}

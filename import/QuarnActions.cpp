@@ -1,0 +1,288 @@
+// Get File, Change and Verify of the sales and purchase document window.
+#include "import/DocumentActions.h"
+#include "import/fmQuarnUnit.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/LookupComboBox.h"
+#include "platform/widgets/UserPrompts.h"
+#include "shell/Verification.h"
+#include "shell/fmMainUnit.h"
+#include "support/ExAppUtils.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Line fields read from a packet, in the order in which they are set: packet name, window
+// name, and how the value is taken.
+enum class Take { Value, Text, Amount };
+struct LineField
+{
+    const char *packet;
+    const char *window;
+    Take take;
+};
+constexpr LineField LineFields[] = {
+    {"DtlKey", "DTLKEY", Take::Value},
+    {"Dockey", "DOCKEY", Take::Value},
+    {"Seq", "SEQ", Take::Value},
+    {"StyleID", "STYLEID", Take::Value},
+    {"Number", "NUMBER", Take::Text},
+    {"ItemCode", "ITEMCODE", Take::Text},
+    {"Location", "LOCATION", Take::Text},
+    {"Project", "PROJECT", Take::Text},
+    {"Description", "DESCRIPTION", Take::Text},
+    {"Description2", "DESCRIPTION2", Take::Text},
+    {"Description3", "DESCRIPTION3", Take::Text},
+    {"Qty", "QTY", Take::Value},
+    {"UOM", "UOM", Take::Text},
+    {"Rate", "RATE", Take::Value},
+    {"SQty", "SQTY", Take::Value},
+    {"SUOMQty", "SUOMQTY", Take::Value},
+    {"UnitPrice", "UNITPRICE", Take::Amount},
+    {"Disc", "DISC", Take::Text},
+    {"Tax", "TAX", Take::Text},
+    {"TaxRate", "TAXRATE", Take::Text},
+    {"TaxInclusive", "TAXINCLUSIVE", Take::Value},
+    {"TaxAmt", "TAXAMT", Take::Amount},
+    {"Amount", "AMOUNT", Take::Amount},
+    {"Remark1", "REMARK1", Take::Text},
+    {"Remark2", "REMARK2", Take::Text},
+};
+
+QString name(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+void copyLine(plat::ClientDataSet &packetLines, plat::ClientDataSet &cdsDtl)
+{
+    for (const LineField &f : LineFields) {
+        const plat::Field *from = packetLines.FieldByName(name(f.packet));
+        plat::Field *to = cdsDtl.FieldByName(name(f.window));
+        switch (f.take) {
+        case Take::Value:
+            to->SetValue(from->Value());
+            break;
+        case Take::Text:
+            to->SetAsString(from->AsString());
+            break;
+        case Take::Amount:
+            to->SetValue(plat::Variant(from->AsCurrency()));
+            break;
+        }
+    }
+    const plat::Currency amount = packetLines.FieldByName(QStringLiteral("Amount"))->AsCurrency();
+    const plat::Currency taxAmt = packetLines.FieldByName(QStringLiteral("TaxAmt"))->AsCurrency();
+    cdsDtl.FieldByName(QStringLiteral("AmountWithTax"))->SetValue(plat::Variant(amount + taxAmt));
+}
+
+} // namespace
+
+void TfmQuarn::DoGetFile(const QString &lFileName)
+{
+    ClearDocuments();
+    bool suspended = false;
+    const auto closingSteps = [&] {
+        cdsMain->First();
+        btnVerify->setEnabled(cdsMain->RecordCount() > 0);
+        btnPost->setEnabled(false);
+        if (suspended) {
+            cdsMain->EnableControls();
+            cdsDtl->EnableControls();
+        }
+    };
+    try {
+        fmMain->UnZipFile(lFileName);
+        cdsMain->DisableControls();
+        cdsDtl->DisableControls();
+        suspended = true;
+        LoadXMLDocuments();
+    } catch (...) {
+        closingSteps();
+        throw;
+    }
+    closingSteps();
+}
+
+void TfmQuarn::LoadXMLDocuments()
+{
+    const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
+    try {
+        for (const QString &fileName : names) {
+            plat::ClientDataSet packet;
+            packet.LoadFromFile(fmMain->sOthersPath + QLatin1Char('/') + fileName);
+            if (!packet.FindField(QStringLiteral("DocKey")))
+                continue;
+            cdsMain->Append();
+            cdsMain->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
+            for (int i = 0; i < packet.FieldCount(); ++i) {
+                const plat::Field *from = packet.Fields(i);
+                if (from->DataType() == plat::FieldType::DataSet)
+                    continue;
+                if (plat::Field *to = cdsMain->FindField(from->FieldName()))
+                    to->SetValue(from->Value());
+            }
+            cdsMain->Post();
+
+            plat::ClientDataSet *lines = PacketLines(packet);
+            lines->First();
+            const bool hasDtlKey = lines->FindField(QStringLiteral("DtlKey")) != nullptr;
+            while (!lines->Eof()) {
+                if (hasDtlKey) {
+                    cdsDtl->Append();
+                    copyLine(*lines, *cdsDtl);
+                    cdsDtl->Post();
+                }
+                lines->Next();
+            }
+        }
+    } catch (...) {
+        // The row being filled when the load stopped is dropped; the documents before it stay.
+        CancelPendingEdits(cdsMain, cdsDtl);
+        throw;
+    }
+}
+
+void TfmQuarn::DoChangeCodes()
+{
+    cdsMain->First();
+    try {
+        while (!cdsMain->Eof()) {
+            cdsMain->Edit();
+            const QString code = edCode->value().toText();
+            if (!code.trimmed().isEmpty())
+                cdsMain->FieldByName(QStringLiteral("Code"))->SetAsString(code);
+            cdsDtl->First();
+            while (!cdsDtl->Eof()) {
+                const QString tax = cdsDtl->FieldByName(QStringLiteral("Tax"))->AsString();
+                if (!tax.trimmed().isEmpty()) {
+                    cdsDtl->Edit();
+                    cdsDtl->FieldByName(QStringLiteral("Tax"))
+                        ->SetAsString(fmMain->GetTaxCode(tax, lTax));
+                    cdsDtl->Post();
+                }
+                cdsDtl->Next();
+            }
+            cdsMain->Next();
+        }
+    } catch (...) {
+        // What was changed before the failure stays, the current document's code included.
+        if (cdsDtl->Active() && cdsDtl->State() != plat::DataSetState::Browse)
+            cdsDtl->Cancel();
+        if (cdsMain->Active() && cdsMain->State() != plat::DataSetState::Browse)
+            cdsMain->Post();
+        throw;
+    }
+    cdsMain->First();
+    plat::userPrompts().information(this, QStringLiteral("Changes Done."));
+}
+
+void TfmQuarn::DoVerify()
+{
+    cdsMain->DisableControls();
+    cdsDtl->DisableControls();
+    QStringList lSLM;
+    QStringList lSLD;
+    int DST = 0;
+    const auto check = [](QStringList &list, bool passed, const char *message) {
+        if (!passed)
+            list << QString::fromLatin1(message);
+    };
+    const auto cleanUp = [&] {
+        FreeWaitMessageForm();
+        btnPost->setEnabled(true);
+        cdsMain->EnableControls();
+        cdsDtl->EnableControls();
+        cdsMain->First();
+    };
+    try {
+        cdsMain->First();
+        while (!cdsMain->Eof()) {
+            const auto field = [this](const char *n) {
+                return cdsMain->FieldByName(name(n));
+            };
+            if (field("Checked")->AsString() != QStringLiteral("T")) {
+                cdsMain->Next();
+                continue;
+            }
+            ShowWaitMessage(QStringLiteral("Verifying Document..."),
+                            QStringLiteral("==> ") + field("DocNo")->AsString());
+            const plat::Variant code = field("Code")->Value();
+            check(lSLM, fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(), code),
+                  "Invalid Company Code");
+            const QString currencyCondition =
+                QStringLiteral("Code=%1 and CurrencyCode=%2")
+                    .arg(QuotedSql(code.toStringStrict()),
+                         QuotedSql(field("CurrencyCode")->Value().toStringStrict()));
+            check(lSLM,
+                  fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
+                  "Invalid Currency Code");
+            check(lSLM,
+                  !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
+                                        field("DocNo")->Value()),
+                  "Document Already Existed");
+            check(lSLM,
+                  fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
+                                       field("Terms")->Value()),
+                  "Invalid Terms Code");
+            check(lSLM,
+                  fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
+                                       field("Agent")->Value()),
+                  "Invalid Agent Code");
+            check(lSLM,
+                  fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
+                                       field("Area")->Value()),
+                  "Invalid Area Code");
+            check(lSLM,
+                  fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
+                                       field("Project")->Value()),
+                  "Invalid Project Code");
+
+            cdsDtl->First();
+            while (!cdsDtl->Eof()) {
+                const auto line = [this](const char *n) {
+                    return cdsDtl->FieldByName(name(n));
+                };
+                check(lSLD,
+                      fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"),
+                                           QString(), line("Project")->Value()),
+                      "Invalid Project Code");
+                check(lSLD,
+                      fmMain->VerifyRecord(QStringLiteral("ST_Location"), QStringLiteral("Code"),
+                                           QString(), line("Location")->Value()),
+                      "Invalid Location Code");
+                if (!line("ItemCode")->AsString().trimmed().isEmpty())
+                    check(lSLD,
+                          fmMain->VerifyRecord(QStringLiteral("ST_Item"), QStringLiteral("Code"),
+                                               QString(), line("ItemCode")->Value()),
+                          "Invalid Item Code");
+                cdsDtl->Edit();
+                if (HoldsMessage(lSLD)) {
+                    line("Status")->SetAsString(MessageListText(lSLD));
+                    ++DST;
+                    lSLD.clear();
+                } else {
+                    line("Status")->SetAsString(QStringLiteral("Ok"));
+                }
+                cdsDtl->Next();
+            }
+
+            cdsMain->Edit();
+            if (HoldsMessage(lSLM)) {
+                field("Checked")->SetAsString(QStringLiteral("F"));
+                field("Status")->SetAsString(MessageListText(lSLM));
+                lSLM.clear();
+            } else {
+                if (DST > 0)
+                    field("Checked")->SetAsString(QStringLiteral("F"));
+                field("Status")->SetAsString(QStringLiteral("Ok"));
+            }
+            DST = 0;
+            cdsMain->Next();
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
