@@ -469,19 +469,8 @@ void ClientDataSet::Impl::post()
             index = std::size_t(editRow);
         }
     }
-    // Keep the shown rows in order without sorting them all again.
+    const int newPos = placeInView(oldPos, std::uint32_t(index));
     std::vector<std::uint32_t> &sv = view;
-    if (oldPos >= 0)
-        sv.erase(sv.begin() + oldPos);
-    int newPos = -1;
-    const Row &posted = (*rs)[index];
-    if (posted.live() && passesFilter(posted)) {
-        auto it = std::upper_bound(
-            sv.begin(), sv.end(), std::uint32_t(index),
-            [&](std::uint32_t x, std::uint32_t y) { return lessInOrder((*rs)[x], (*rs)[y]); });
-        newPos = int(it - sv.begin());
-        sv.insert(it, std::uint32_t(index));
-    }
     buffer.clear();
     editRow = -1;
     modified = false;
@@ -503,6 +492,46 @@ void ClientDataSet::Impl::post()
     scrolled();
     if (q->AfterPost)
         q->AfterPost(*q);
+}
+
+int ClientDataSet::Impl::placeInView(int oldPos, std::uint32_t index)
+{
+    // Keep the shown rows in order without sorting them all again: the posted row goes where it
+    // would go after the others (stable), having left its old place (oldPos, -1 for a new row).
+    const std::vector<Row> &rs = *rows();
+    std::vector<std::uint32_t> &sv = view;
+    auto less = [&](std::uint32_t x, std::uint32_t y) {
+        return lessInOrder(rs[x], rs[y]);
+    };
+    const Row &posted = rs[index];
+    const bool shownNow = posted.live() && passesFilter(posted);
+    if (oldPos < 0 || !shownNow) {
+        if (oldPos >= 0)
+            sv.erase(sv.begin() + oldPos);
+        if (!shownNow)
+            return -1;
+        const auto it = std::upper_bound(sv.begin(), sv.end(), index, less);
+        const int pos = int(it - sv.begin());
+        sv.insert(it, index);
+        return pos;
+    }
+    // An edited row stays shown: it keeps its place unless it now sorts before the row above it or
+    // not before the row below it; then only the rows it passes move.
+    const auto at = sv.begin() + oldPos;
+    if (oldPos > 0 && less(index, *(at - 1))) {
+        const auto it = std::upper_bound(sv.begin(), at, index, less);
+        std::rotate(it, at, at + 1);
+        *it = index;
+        return int(it - sv.begin());
+    }
+    if (at + 1 != sv.end() && !less(index, *(at + 1))) {
+        const auto it = std::upper_bound(at + 1, sv.end(), index, less);
+        std::rotate(at, at + 1, it);
+        *(it - 1) = index;
+        return int(it - 1 - sv.begin());
+    }
+    *at = index;
+    return oldPos;
 }
 
 void ClientDataSet::Impl::cancel()

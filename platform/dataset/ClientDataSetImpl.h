@@ -90,6 +90,7 @@ struct ClientDataSet::Impl
     // editing
     void startEdit(bool insert, bool append);
     void post();
+    int placeInView(int oldPos, std::uint32_t index);
     void cancel();
     void remove();
     void checkBrowseMode();

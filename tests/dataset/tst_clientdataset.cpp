@@ -78,6 +78,8 @@ private slots:
     void changeLogAndMerge();
     void rowsKeepTheirPlace_data();
     void rowsKeepTheirPlace();
+    void editedRowTakesItsPlaceInTheIndex_data();
+    void editedRowTakesItsPlaceInTheIndex();
 };
 
 void TestClientDataSet::navigation()
@@ -562,6 +564,106 @@ void TestClientDataSet::rowsKeepTheirPlace()
     appendTax(ds, "N", "P");
     shown << "N";
     QCOMPARE(column(ds, "SLTax"), shown);
+}
+
+void TestClientDataSet::editedRowTakesItsPlaceInTheIndex_data()
+{
+    // Documents 1..5 with numbers B, D, F, H, J, shown by DOCNO; rows with the same number keep
+    // the order they were added in. One record is edited; "logged" keeps the old version.
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("newRecNo");
+    for (bool logged : {false, true}) {
+        const char *log = logged ? ", logged" : "";
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, log) << logged;
+        };
+        row("other field") << 3 << "CHECKED"
+                           << "T" << QStringList({"1", "2", "3", "4", "5"}) << 3;
+        row("same key") << 3 << "DOCNO"
+                        << "F" << QStringList({"1", "2", "3", "4", "5"}) << 3;
+        row("key between its neighbours") << 3 << "DOCNO"
+                                          << "E" << QStringList({"1", "2", "3", "4", "5"}) << 3;
+        row("key of the row above, added before")
+            << 3 << "DOCNO"
+            << "D" << QStringList({"1", "2", "3", "4", "5"}) << 3;
+        row("key of the row below, added after")
+            << 3 << "DOCNO"
+            << "H" << QStringList({"1", "2", "3", "4", "5"}) << 3;
+        row("key of a later row, added after: moves up")
+            << 5 << "DOCNO"
+            << "D" << QStringList({"1", "2", "5", "3", "4"}) << 3;
+        row("key of an earlier row, added before: moves down")
+            << 1 << "DOCNO"
+            << "H" << QStringList({"2", "3", "1", "4", "5"}) << 3;
+        row("key before all") << 4 << "DOCNO"
+                              << "A" << QStringList({"4", "1", "2", "3", "5"}) << 1;
+        row("key after all") << 2 << "DOCNO"
+                             << "Z" << QStringList({"1", "3", "4", "5", "2"}) << 5;
+        row("first row past one") << 1 << "DOCNO"
+                                  << "E" << QStringList({"2", "1", "3", "4", "5"}) << 2;
+        row("last row back one") << 5 << "DOCNO"
+                                 << "G" << QStringList({"1", "2", "3", "5", "4"}) << 4;
+        row("no number, first") << 3 << "DOCNO"
+                                << "" << QStringList({"3", "1", "2", "4", "5"}) << 1;
+    }
+}
+
+void TestClientDataSet::editedRowTakesItsPlaceInTheIndex()
+{
+    QFETCH(bool, logged);
+    QFETCH(int, recNo);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, keys);
+    QFETCH(int, newRecNo);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("CHECKED", FieldType::String, 1),
+                          FieldDef::make("DOCKEY", FieldType::Integer),
+                          FieldDef::make("DOCNO", FieldType::String, 20)};
+    ds.CreateDataSet();
+    ds.SetLogChanges(logged);
+    ds.SetIndexFieldNames("DOCNO");
+    const QStringList numbers = {"B", "D", "F", "H", "J"};
+    for (int i = 0; i < 5; ++i) {
+        ds.Append();
+        ds.FieldByName("DOCKEY")->SetValue(i + 1);
+        ds.FieldByName("DOCNO")->SetAsString(numbers[i]);
+        ds.Post();
+    }
+    QCOMPARE(column(ds, "DOCKEY"), QStringList({"1", "2", "3", "4", "5"}));
+
+    QSignalSpy inserted(&ds, &ClientDataSet::rowInserted);
+    QSignalSpy removed(&ds, &ClientDataSet::rowRemoved);
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    ds.SetRecNo(recNo);
+    const int document = ds.FieldByName("DOCKEY")->AsInteger();
+    ds.Edit();
+    ds.FieldByName(field)->SetAsString(value);
+    ds.Post();
+    QCOMPARE(column(ds, "DOCKEY"), keys);
+    QCOMPARE(ds.RecNo(), newRecNo);
+    QCOMPARE(ds.FieldByName("DOCKEY")->AsInteger(), document); // the edited row stays current
+    QCOMPARE(ds.FieldByName(field)->AsString(), value);
+    if (newRecNo == recNo) {
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), recNo - 1);
+        QCOMPARE(inserted.size() + removed.size(), 0);
+    } else {
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(0).toInt(), recNo - 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(0).toInt(), newRecNo - 1);
+    }
+    QCOMPARE(ds.ChangeCount(), logged ? 6 : 0);
+    // Sorting the rows again from scratch gives the same order.
+    ds.SetIndexFieldNames("");
+    ds.SetIndexFieldNames("DOCNO");
+    QCOMPARE(column(ds, "DOCKEY"), keys);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
