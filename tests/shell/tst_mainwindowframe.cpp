@@ -2,6 +2,7 @@
 #include "shell/ActionRunner.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/fmMainUnit.h"
+#include "support/fmAboutUnit.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -180,8 +182,19 @@ private slots:
     {
         TfmMain w;
         QCOMPARE(w.dxbb_About()->text(), QStringLiteral("&About Vantora Quarn Import V5..."));
+        // the about box comes up modally; close it as the user would
+        QString shownTitle;
+        QTimer::singleShot(0, [&shownTitle] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<TfmAbout *>(top); box && box->isVisible()) {
+                    shownTitle = box->findChild<QLabel *>(QStringLiteral("lbAppName"))->toolTip();
+                    box->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+                }
+            }
+        });
         w.dxbb_About()->trigger();
-        QVERIFY(m_prompts->informations.last().startsWith(ApplicationTitle() + "\nVersion "));
+        QCOMPARE(shownTitle, QApplication::applicationName());
+        QVERIFY(m_prompts->errors.isEmpty());
     }
 
 private:

@@ -1,0 +1,180 @@
+#include "support/fmAboutUnit.h"
+
+#include "platform/system/ApplicationPaths.h"
+#include "platform/widgets/RtfReader.h"
+#include "support/SystemInfo.h"
+#include "support/TextRoutines.h"
+#include "support/VersionInfo.h"
+#include "ui_fmAbout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPalette>
+
+namespace {
+
+const QColor BoxColor(0, 7, 147);
+const QColor PanelColor(242, 253, 242);
+// The system's colour of hot-tracked items.
+const QColor HotTrackColor(0, 102, 204);
+const QColor BorderColor(Qt::black);
+// The box shows the icon at the system's icon size.
+constexpr int IconSize = 32;
+// The memory text keeps its right edge where its design left it, so longer texts grow to the left.
+constexpr int PhysMemRight = 304;
+
+// A font by family with look-alikes for systems that lack it; size in pixels.
+QFont pixelFont(const QStringList &families, int pixels, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont tahoma()
+{
+    return pixelFont({QStringLiteral("Tahoma"), QStringLiteral("Verdana"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+                     11);
+}
+
+QFont msSansSerif()
+{
+    return pixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")},
+                     11);
+}
+
+QFont comicSans()
+{
+    return pixelFont({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"),
+                      QStringLiteral("DejaVu Sans")},
+                     13, true);
+}
+
+void setColors(QWidget *widget, const QColor &background, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    if (background.isValid()) {
+        palette.setColor(QPalette::Window, background);
+        palette.setColor(QPalette::Base, background);
+        widget->setAutoFillBackground(true);
+    }
+    if (text.isValid()) {
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+QIcon ApplicationIcon()
+{
+    const QIcon own = QApplication::windowIcon();
+    if (!own.isNull() && !own.availableSizes().isEmpty())
+        return own;
+    return QIcon(QStringLiteral(":/support/AppIcon.png"));
+}
+
+TfmAbout::TfmAbout(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::fmAbout>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    applyLook();
+    connect(ui->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    FormCreate();
+}
+
+TfmAbout::~TfmAbout() = default;
+
+QWidget *TfmAbout::clientArea() const
+{
+    return ui->ClientArea;
+}
+
+void TfmAbout::applyLook()
+{
+    // The box's own background shows only as the thin border around the client area.
+    setColors(this, BorderColor, {});
+    setColors(ui->ClientArea, BoxColor, Qt::white);
+    setFont(tahoma());
+    ui->ClientArea->setFont(tahoma());
+
+    setColors(ui->Panel1, PanelColor, Qt::black);
+    ui->lbAppName->setFont(comicSans());
+    setColors(ui->lbAppName, {}, HotTrackColor);
+    ui->lbAppName->setAutoFillBackground(false);
+
+    // The history sits on the panel's colour, without a frame of its own colour.
+    ui->edHistory->setFont(tahoma());
+    setColors(ui->edHistory, PanelColor, Qt::black);
+    ui->edHistory->viewport()->setAutoFillBackground(true);
+    ui->edHistory->document()->setDefaultFont(tahoma());
+
+    for (QLabel *label : {ui->lbAbout, ui->Label1}) {
+        label->setFont(msSansSerif());
+        setColors(label, {}, Qt::black);
+        label->setAutoFillBackground(false);
+    }
+    ui->edIPAdd->setFont(tahoma());
+    setColors(ui->edIPAdd, PanelColor, Qt::black);
+
+    for (QLabel *label : {ui->OS, ui->lbMemAvailable, ui->PhysMem}) {
+        label->setFont(msSansSerif());
+        setColors(label, {}, Qt::white);
+        label->setAutoFillBackground(false);
+    }
+}
+
+// Labels without a fixed size follow their text, as their captions change at run time.
+void TfmAbout::placeAutoSizedLabels()
+{
+    for (QLabel *label : {ui->lbAppName, ui->OS, ui->lbMemAvailable})
+        label->resize(label->sizeHint());
+    const QSize mem = ui->PhysMem->sizeHint();
+    ui->PhysMem->setGeometry(PhysMemRight - mem.width(), ui->PhysMem->y(), mem.width(),
+                             mem.height());
+}
+
+void TfmAbout::FormCreate()
+{
+    const QString title = QApplication::applicationName();
+    ui->lbAppName->setText(ShortenText(title, 38));
+    ui->lbAppName->setToolTip(title);
+    ui->edIPAdd->setText(GetLocalIPAddress());
+    ui->edHistory->setToolTip(title + QStringLiteral(" History"));
+    InitializeCaptions();
+}
+
+void TfmAbout::InitializeCaptions()
+{
+    ShowWindowsVersion(ui->OS);
+    ShowPhysicalMemory(ui->PhysMem);
+    ui->lbAbout->setText(GetVersionText(plat::ApplicationFilePath()));
+    placeAutoSizedLabels();
+    GetAppImage();
+}
+
+void TfmAbout::GetAppImage()
+{
+    ui->AppImg->setPixmap(ApplicationIcon().pixmap(IconSize, IconSize));
+}
+
+void TfmAbout::LoadHistory(const QString &fileName)
+{
+    plat::LoadRtfFile(*ui->edHistory->document(), fileName);
+}
+
+void ShowAboutBox(const QString &relativePath, QWidget *parent)
+{
+    auto box = std::make_unique<TfmAbout>(parent ? parent : QApplication::activeWindow());
+    // Always beside the program: the per-user folder of the options does not apply here.
+    box->LoadHistory(QDir(plat::ApplicationDirPath()).filePath(relativePath));
+    box->exec();
+}
