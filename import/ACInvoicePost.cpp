@@ -1,7 +1,42 @@
+#include "import/DocumentPosting.h"
 #include "import/fmACInvoiceUnit.h"
-#include "platform/core/Exceptions.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/UserPrompts.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 void TfmACInvoice::DoPost()
 {
-    throw plat::Exception(QStringLiteral("Posting is not available yet"));
+    if (!ComServer)
+        throw plat::AutomationError(
+            QStringLiteral("The window has no automation server to post through"));
+    // The server objects are fetched once, before any document, and kept until the next Post.
+    posting::PostingJob job;
+    job.target = posting::FindPostingTarget(*ComServer, lDocTable);
+    BizObject = job.target.bizObject;
+    lMainDataSet = job.target.mainDataSet;
+    lDetailDataSet = job.target.detailDataSet;
+    job.master = cdsMainDataSet;
+    job.lines = cdsDocDetail;
+    job.headerFields = &posting::AccountHeaderFields();
+    job.lineFields = &posting::AccountLineFields();
+    job.lineFilterFormat = QStringLiteral("DocKey='%1'");
+    job.masterKeyField = QStringLiteral("DocKey");
+    // Customer and supplier documents always carry their company's own details.
+    job.choices = {lDocTable, cbPHDocNo->isChecked(), false, edHDRDesc->text()};
+    int position = 0;
+    posting::PostMarkedDocuments(job, position);
+
+    // The grid shows the documents by key: its first row is the lowest key.
+    if (gvMain->rowCount() > 0)
+        gvMain->setFocusedRowIndex(0);
+    plat::userPrompts().information(this,
+                                    QStringLiteral("Record(s) successfully posted to database"));
+    const bool documents = cdsMainDataSet->RecordCount() > 0;
+    btnPost->setEnabled(documents);
+    btnVerify->setEnabled(documents);
 }

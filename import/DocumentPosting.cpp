@@ -1,0 +1,327 @@
+#include "import/DocumentPosting.h"
+
+#include "platform/automation/BizApp.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Field.h"
+#include "support/feedback/FeedbackWindows.h"
+
+#include <cstdint>
+
+namespace posting {
+
+namespace {
+
+// Blanks and control characters at both ends do not count as text.
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > u' ')
+            return false;
+    return true;
+}
+
+bool beginsTrue(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    return c == u'T' || c == u't' || c == u'Y' || c == u'y';
+}
+
+QString textOf(const plat::ClientDataSet &source, const QString &fieldName)
+{
+    return source.FieldByName(fieldName)->AsString();
+}
+
+bool setThroughAsString(Send send)
+{
+    return send == Send::Text || send == Send::HeaderDescription;
+}
+
+// Switches the line filter off however the lines end.
+class LineFilter
+{
+public:
+    LineFilter(plat::ClientDataSet &lines, const QString &filter) : m_lines(lines)
+    {
+        m_lines.SetFilter(filter);
+        m_lines.SetFiltered(true);
+    }
+    ~LineFilter()
+    {
+        m_lines.SetFilter(QString());
+        m_lines.SetFiltered(false);
+    }
+    LineFilter(const LineFilter &) = delete;
+    LineFilter &operator=(const LineFilter &) = delete;
+
+private:
+    plat::ClientDataSet &m_lines;
+};
+
+QString quotedInner(QString text)
+{
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+void sendLines(const PostingJob &job)
+{
+    plat::ClientDataSet &lines = *job.lines;
+    plat::IServerDataSet &detail = *job.target.detailDataSet;
+    const QString key = job.master->FieldByName(job.masterKeyField)->AsString();
+    LineFilter filter(lines, job.lineFilterFormat.arg(quotedInner(key)));
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        detail.Append();
+        SendFields(detail, *job.lineFields, lines, job.choices);
+        detail.Post();
+    }
+}
+
+} // namespace
+
+const QList<PostedField> &StockHeaderFields()
+{
+    static const QList<PostedField> fields = {
+        {"DOCNO", "DOCNO", Send::Text, When::OwnDocNo},
+        {"DOCNOEX", "DOCNO", Send::Text, When::OtherDocNo},
+        {"DOCKEY", {}, Send::MinusOne},
+        {"DOCDATE", "DOCDATE", Send::AsIs},
+        {"POSTDATE", "POSTDATE", Send::AsIs},
+        {"CODE", "CODE", Send::Text},
+        {"COMPANYNAME", "COMPANYNAME", Send::Text, When::NoMainInfo},
+        {"ADDRESS1", "ADDRESS1", Send::Text, When::NoMainInfo},
+        {"ADDRESS2", "ADDRESS2", Send::Text, When::NoMainInfo},
+        {"ADDRESS3", "ADDRESS3", Send::Text, When::NoMainInfo},
+        {"ADDRESS4", "ADDRESS4", Send::Text, When::NoMainInfo},
+        {"PHONE1", "PHONE1", Send::Text, When::NoMainInfo},
+        {"FAX1", "FAX1", Send::Text, When::NoMainInfo},
+        {"ATTENTION", "ATTENTION", Send::Text, When::NoMainInfo},
+        {"AREA", "AREA", Send::Text, When::NoMainInfoNotBlank},
+        {"AGENT", "AGENT", Send::Text, When::NoMainInfoNotBlank},
+        {"TERMS", "TERMS", Send::Text, When::NoMainInfoNotBlank},
+        {"PROJECT", "PROJECT", Send::Text, When::NotBlank},
+        {"CURRENCYRATE", "CURRENCYRATE", Send::Currency},
+        {"DESCRIPTION", "DESCRIPTION", Send::HeaderDescription},
+        {"CANCELLED", "CANCELLED", Send::Boolean},
+        {"DOCAMT", "DOCAMT", Send::Currency},
+        {"VALIDITY", "VALIDITY", Send::Text},
+        {"DELIVERYTERM", "DELIVERYTERM", Send::Text},
+        {"CC", "CC", Send::Text},
+        {"DOCREF1", "DOCREF1", Send::Text},
+        {"DOCREF2", "DOCREF2", Send::Text},
+        {"DOCREF3", "DOCREF3", Send::Text},
+        {"DOCREF4", "DOCREF4", Send::Text},
+        {"BRANCHNAME", "BRANCHNAME", Send::Text, When::NoMainInfo},
+        {"DADDRESS1", "DADDRESS1", Send::Text, When::NoMainInfo},
+        {"DADDRESS2", "DADDRESS2", Send::Text, When::NoMainInfo},
+        {"DADDRESS3", "DADDRESS3", Send::Text, When::NoMainInfo},
+        {"DADDRESS4", "DADDRESS4", Send::Text, When::NoMainInfo},
+        {"DATTENTION", "DATTENTION", Send::Text, When::NoMainInfo},
+        {"DPHONE1", "DPHONE1", Send::Text, When::NoMainInfo},
+        {"DFAX1", "DFAX1", Send::Text, When::NoMainInfo},
+        {"ATTACHMENTS", "ATTACHMENTS", Send::Text},
+        {"NOTE", "NOTE", Send::Text},
+        {"TRANSFERABLE", "TRANSFERABLE", Send::Boolean, When::Transferable},
+    };
+    return fields;
+}
+
+const QList<PostedField> &StockLineFields()
+{
+    static const QList<PostedField> fields = {
+        {"DtlKey", {}, Send::MinusOne},
+        {"DocKey", {}, Send::MinusOne},
+        {"SEQ", "SEQ", Send::Currency},
+        {"STYLEID", "STYLEID", Send::Text},
+        {"NUMBER", "NUMBER", Send::Text},
+        {"ITEMCODE", "ITEMCODE", Send::Text},
+        {"LOCATION", "LOCATION", Send::Text, When::NotBlank},
+        {"PROJECT", "PROJECT", Send::Text, When::NotBlank},
+        {"DESCRIPTION", "DESCRIPTION", Send::Text},
+        {"DESCRIPTION2", "DESCRIPTION2", Send::Text},
+        {"DESCRIPTION3", "DESCRIPTION3", Send::Text},
+        {"QTY", "QTY", Send::Currency},
+        {"UOM", "UOM", Send::TextValue},
+        {"RATE", "RATE", Send::Currency},
+        {"SQTY", "SQTY", Send::Currency},
+        {"SUOMQTY", "SUOMQTY", Send::Currency},
+        {"REMARK1", "REMARK1", Send::Text},
+        {"REMARK2", "REMARK2", Send::Text},
+        {"UNITPRICE", "UNITPRICE", Send::Currency},
+        {"DISC", "DISC", Send::Text},
+        {"TAX", "TAX", Send::Text},
+        {"TAXRate", "TAXRATE", Send::Text},
+        {"AMOUNT", "AMOUNT", Send::Currency},
+        {"TAXAMT", "TAXAMT", Send::Currency},
+        {"TAXINCLUSIVE", "TAXINCLUSIVE", Send::Currency, When::Always, true},
+    };
+    return fields;
+}
+
+const QList<PostedField> &AccountHeaderFields()
+{
+    static const QList<PostedField> fields = {
+        {"Code", "Code", Send::Text},
+        {"DocKey", {}, Send::MinusOne},
+        {"DOCNO", "DOCNO", Send::Text, When::OwnDocNo},
+        {"DOCNOEX", "DOCNO", Send::Text, When::OtherDocNo},
+        {"DocDate", "DocDate", Send::AsIs},
+        {"PostDate", "PostDate", Send::AsIs},
+        {"Terms", "Terms", Send::Text, When::NotBlank},
+        {"DESCRIPTION", "DESCRIPTION", Send::HeaderDescription},
+        {"Area", "Area", Send::Text, When::NotBlank},
+        {"Agent", "Agent", Send::Text, When::NotBlank},
+        {"Project", "Project", Send::Text, When::NotBlank},
+        {"CurrencyRate", "CurrencyRate", Send::Currency},
+        {"DocAmt", "DocAmt", Send::Currency},
+        {"PaymentAmt", {}, Send::ZeroText, When::PaymentAmt},
+        {"Cancelled", "Cancelled", Send::Boolean},
+    };
+    return fields;
+}
+
+const QList<PostedField> &AccountLineFields()
+{
+    static const QList<PostedField> fields = {
+        {"DtlKey", {}, Send::MinusOne},
+        {"DocKey", {}, Send::MinusOne},
+        {"Account", "Account", Send::Text},
+        {"Description", "Description", Send::Text},
+        {"Project", "Project", Send::Text, When::NotBlank},
+        {"TAX", "Tax", Send::Text},
+        {"TAXRate", "TaxRate", Send::Text},
+        {"Amount", "Amount", Send::Currency},
+        {"TAXAMT", "TaxAmt", Send::Currency},
+        {"TAXINCLUSIVE", "TAXINCLUSIVE", Send::Currency, When::Always, true},
+    };
+    return fields;
+}
+
+bool Applies(const PostedField &field, const plat::ClientDataSet &source,
+             const PostingChoices &choices)
+{
+    switch (field.when) {
+    case When::Always:
+        return true;
+    case When::OwnDocNo:
+        return choices.ownDocNo;
+    case When::OtherDocNo:
+        return !choices.ownDocNo;
+    case When::NoMainInfo:
+        return !choices.useMainInfo;
+    case When::NoMainInfoNotBlank:
+        return !choices.useMainInfo && !isBlank(textOf(source, field.source));
+    case When::NotBlank:
+        return !isBlank(textOf(source, field.source));
+    case When::Transferable: {
+        // Notes and returns carry no transfer flag.
+        static const QStringList without = {"SL_CN", "SL_DN", "PH_SC", "PH_SD"};
+        return !without.contains(choices.docTable);
+    }
+    case When::PaymentAmt: {
+        // Credit notes carry no payment amount.
+        static const QStringList without = {"AR_CN", "AP_SC"};
+        return !without.contains(choices.docTable);
+    }
+    }
+    return false;
+}
+
+plat::Variant ValueToSend(const PostedField &field, const plat::ClientDataSet &source,
+                          const PostingChoices &choices)
+{
+    switch (field.send) {
+    case Send::MinusOne:
+        return plat::Variant(std::int8_t(-1));
+    case Send::ZeroText:
+        return plat::Variant(QStringLiteral("0"));
+    case Send::HeaderDescription:
+        if (!isBlank(choices.headerDescription))
+            return plat::Variant(choices.headerDescription);
+        return plat::Variant(textOf(source, field.source));
+    case Send::Text:
+    case Send::TextValue:
+        return plat::Variant(textOf(source, field.source));
+    case Send::Currency:
+        return plat::Variant(source.FieldByName(field.source)->AsCurrency());
+    case Send::Boolean:
+        return plat::Variant(beginsTrue(textOf(source, field.source)));
+    case Send::AsIs:
+        return source.FieldByName(field.source)->Value();
+    }
+    return plat::Variant::null();
+}
+
+void SendFields(plat::IServerDataSet &target, const QList<PostedField> &fields,
+                const plat::ClientDataSet &source, const PostingChoices &choices)
+{
+    for (const PostedField &field : fields) {
+        if (!Applies(field, source, choices))
+            continue;
+        const auto set = [&] {
+            const plat::Variant value = ValueToSend(field, source, choices);
+            const auto serverField = target.FindField(field.target);
+            if (setThroughAsString(field.send))
+                serverField->SetAsString(value.toText());
+            else
+                serverField->SetValue(value);
+        };
+        if (!field.bracketControls) {
+            set();
+            continue;
+        }
+        target.DisableControls();
+        try {
+            set();
+        } catch (...) {
+            target.EnableControls();
+            throw;
+        }
+        target.EnableControls();
+    }
+}
+
+PostingTarget FindPostingTarget(plat::IBizApp &server, const QString &docTable)
+{
+    PostingTarget target;
+    target.bizObject = server.BizObjects()->Find(docTable);
+    target.mainDataSet = target.bizObject->DataSets()->Find(QStringLiteral("MainDataSet"));
+    target.detailDataSet = target.bizObject->DataSets()->Find(QStringLiteral("cdsDocDetail"));
+    return target;
+}
+
+void PostMarkedDocuments(const PostingJob &job, int &r)
+{
+    plat::ClientDataSet &master = *job.master;
+    try {
+        r = 1;
+        master.First();
+        while (!master.Eof()) {
+            if (master.FieldByName(QStringLiteral("Checked"))->AsString() == QLatin1String("T")) {
+                master.SetRecNo(r);
+                ShowProgressWindow(QStringLiteral("Updating Database..."), master.RecordCount(), r);
+                // The progress window lets the user work meanwhile: a click in the grid may have
+                // moved the current row, and a new load may have replaced the documents.
+                if (r > master.RecordCount())
+                    break;
+                if (master.RecNo() != r)
+                    master.SetRecNo(r);
+                job.target.bizObject->New();
+                SendFields(*job.target.mainDataSet, *job.headerFields, master, job.choices);
+                job.target.mainDataSet->Post();
+                if (job.lines->RecordCount() > 0)
+                    sendLines(job);
+                job.target.bizObject->Save();
+            }
+            master.Next();
+            ++r;
+        }
+        FreeProgressForm();
+    } catch (...) {
+        FreeProgressForm();
+        job.target.bizObject->Close();
+        throw;
+    }
+}
+
+} // namespace posting
