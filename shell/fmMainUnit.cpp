@@ -387,6 +387,7 @@ void TfmMain::connectMenus()
             [area] { TileHorizontally(area); });
     connect(ui->WindowTileVertical1, &QAction::triggered, this, [area] { TileVertically(area); });
 
+    on(ui->actWindowList, &TfmMain::actWindowListExecute);
     // The window list: refreshed whenever the Window menu opens.
     connect(ui->Window1, &QMenu::aboutToShow, this, guardedSlot(this, [this] {
                 dxBarListWindowsGetData();
