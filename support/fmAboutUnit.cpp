@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QTextCursor>
 
 namespace {
 
@@ -169,6 +170,8 @@ void TfmAbout::GetAppImage()
 void TfmAbout::LoadHistory(const QString &fileName)
 {
     plat::LoadRtfFile(*ui->edHistory->document(), fileName);
+    // the history is read from its beginning
+    ui->edHistory->moveCursor(QTextCursor::Start);
 }
 
 void ShowAboutBox(const QString &relativePath, QWidget *parent)
