@@ -2,6 +2,7 @@
 
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
+#include "import/fmTaxUnit.h"
 #include "platform/archive/TempFolder.h"
 #include "platform/automation/BizApp.h"
 #include "platform/automation/OleRegistry.h"
@@ -552,11 +553,8 @@ void TfmMain::dxbb_PH_SCClick()
 void TfmMain::dxbb_TaxClick()
 {
     lCaption = QStringLiteral("Maintain Tax...");
-#ifdef VQ_HAVE_TAX_WINDOW
+    // Frees itself when closed, like the document windows.
     new TfmTax();
-#else
-    throw plat::Exception(QStringLiteral("The tax map window is not available in this build."));
-#endif
 }
 
 void TfmMain::dxbb_OptionsClick()

@@ -2,9 +2,12 @@
 #include "import/MdiChildForm.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
+#include "import/fmTaxUnit.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "shell/DocumentCommands.h"
 #include "shell/WindowList.h"
 #include "shell/fmMainUnit.h"
+#include "support/OptionsFile.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -245,6 +248,40 @@ private slots:
         QCOMPARE(main->MDIClient()->subWindowList().size(), 0);
         QCOMPARE(main->dxBarListWindows->Count(), 0);
         QCOMPARE(m_app->prompts.errors, QStringList());
+    }
+
+    // Close All runs the tax map window's close step, which stores its map; Exit does not.
+    void taxMapStoredByCloseAllNotByExit_data()
+    {
+        QTest::addColumn<bool>("closeAll");
+        QTest::newRow("close all") << true;
+        QTest::newRow("exit") << false;
+    }
+    void taxMapStoredByCloseAllNotByExit()
+    {
+        QFETCH(bool, closeAll);
+        m_app->main->show();
+        auto *tax = m_app->open<TfmTax>("dxbb_Tax");
+        QVERIFY(tax);
+        QCOMPARE(m_app->main->dxBarListWindows->Text(0), QStringLiteral("Maintain Tax..."));
+        plat::ClientDataSet *map = tax->cdsMainDataSet;
+        if (!map->Active()) // the shipped options may hold no map yet
+            QSKIP("the tax map window opened without a map");
+        map->Append();
+        map->FieldByName("SLTax")->SetAsString("SR");
+        map->FieldByName("PHTax")->SetAsString("TX");
+        map->Post();
+        if (closeAll) {
+            m_app->main->dxbb_CloseAllClick();
+        } else {
+            m_app->main->MenuAction("dxbb_Exit")->trigger();
+            delete m_app->main;
+            m_app->main = nullptr;
+        }
+        DocumentWindowFixture::flushDeletes();
+        plat::Variant stored;
+        ReadOptionValue(m_app->optionsPath(), "TaxList", stored);
+        QCOMPARE(stored.toText().contains(QStringLiteral("\"TX\"")), closeAll);
     }
 
     void minimizeAndTile()
