@@ -156,6 +156,7 @@ Variant::Variant(const QDateTime &value)
         m_value = NullTag{};
 }
 Variant::Variant(const QString &value) : m_value(value) {}
+Variant::Variant(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
 Variant::Variant(const QByteArray &value) : m_value(value) {}
 
 VarType Variant::type() const

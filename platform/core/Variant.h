@@ -57,6 +57,8 @@ public:
     Variant(const QDateTime &value); // held as local wall-clock time without a zone
     Variant(const QString &value);
     Variant(const char16_t *value) : Variant(QString::fromUtf16(value)) {}
+    // Text in UTF-8. Without it a narrow literal would turn into the Boolean true.
+    Variant(const char *utf8);
     Variant(const QByteArray &value);
 
     VarType type() const;

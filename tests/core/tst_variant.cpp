@@ -25,6 +25,8 @@ private slots:
     void badTextFailsWithClearMessage_data();
     void badTextFailsWithClearMessage();
     void equality();
+    void narrowTextIsUtf8String_data();
+    void narrowTextIsUtf8String();
 };
 
 void TestVariant::emptyAndNullAreDistinct()
@@ -245,6 +247,34 @@ void TestVariant::equality()
     QVERIFY(Variant::null() == Variant::null());
     QVERIFY(Variant(u"a") == Variant(u"a"));
     QVERIFY(!(Variant(u"a") == Variant(u"A")));
+}
+
+void TestVariant::narrowTextIsUtf8String_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter that reads as true") << QByteArray("T") << QStringLiteral("T");
+    QTest::newRow("letter that reads as false") << QByteArray("F") << QStringLiteral("F");
+    QTest::newRow("empty") << QByteArray("") << QString();
+    QTest::newRow("accents and euro")
+        << QByteArray("\xc3\xa4 \xe2\x82\xac") << QString::fromUtf16(u"\u00e4 \u20ac");
+}
+
+void TestVariant::narrowTextIsUtf8String()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, text);
+    const Variant v(utf8.constData());
+    QCOMPARE(v.type(), VarType::String);
+    QCOMPARE(v.toText(), text);
+    QVERIFY(v == Variant(text));
+    // Passed where a Variant is expected, a literal stays text.
+    auto typeOf = [](const Variant &value) {
+        return value.type();
+    };
+    QCOMPARE(typeOf("F"), VarType::String);
+    QVERIFY(!Variant("F").toBoolean());
+    QCOMPARE(Variant(static_cast<const char *>(nullptr)).toText(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestVariant)
