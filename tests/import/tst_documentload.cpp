@@ -1,0 +1,279 @@
+#include "DocumentWindowFixture.h"
+#include "ImportArchives.h"
+#include "import/fmACInvoiceUnit.h"
+#include "import/fmQuarnUnit.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/GridView.h"
+#include "shell/fmMainUnit.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QStringList column(plat::ClientDataSet *ds, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < ds->RecordCount(); ++row)
+        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
+    return values;
+}
+
+// Numbers of a field as plain decimals; an empty field gives the empty text.
+QStringList numbers(plat::ClientDataSet *ds, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < ds->RecordCount(); ++row) {
+        const plat::Variant v = ds->ValueAt(row, ds->FieldByName(field)->Index());
+        values << (v.isMissing() ? QString() : QString::number(v.toDouble()));
+    }
+    return values;
+}
+
+// Texts of a field in the rows as the grid shows them.
+QStringList gridColumn(plat::GridView *view, const QString &field)
+{
+    plat::ClientDataSet *ds = view->dataSet();
+    QStringList values;
+    for (int row = 0; row < view->rowCount(); ++row)
+        values << ds->ValueAt(view->recordIndex(row), ds->FieldByName(field)->Index()).toText();
+    return values;
+}
+
+} // namespace
+
+// Get File of both document windows: the prompt, the emptying of the grids, the extraction and
+// the loading of every packet, with the closing steps after a failure.
+class TestDocumentLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<DocumentWindowFixture>();
+        m_quarn = m_app->open<TfmQuarn>("dxbb_PH_PI");
+        QVERIFY(m_quarn);
+    }
+    void cleanup()
+    {
+        m_quarn = nullptr;
+        m_app.reset();
+    }
+
+    // The demo archive: every document marked, in document-number order, buttons as after a load.
+    void demoArchiveLoads()
+    {
+        load(m_app->archive("PH_PI"));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        plat::ClientDataSet *ds = m_quarn->cdsMain;
+        QCOMPARE(ds->RecordCount(), 12);
+        QCOMPARE(column(ds, "Checked"), QStringList(12, QStringLiteral("T")));
+        QStringList sorted = column(ds, "DocNo");
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(column(ds, "DocNo"), sorted);
+        QVERIFY(m_quarn->btnVerify->isEnabled());
+        QVERIFY(!m_quarn->btnPost->isEnabled());
+        QCOMPARE(ds->RecNo(), 1);
+        QVERIFY(!ds->ControlsDisabled());
+        QVERIFY(!m_quarn->cdsDtl->ControlsDisabled());
+    }
+
+    void cancelledPromptKeepsTheDocuments()
+    {
+        load(m_app->archive("PH_PI"));
+        m_app->prompts.nextFileName.clear();
+        m_quarn->btnGetFile->click();
+        QCOMPARE(m_quarn->cdsMain->RecordCount(), 12);
+    }
+
+    // An archive without packets, or one that cannot be extracted, leaves the grids empty and
+    // Verify and Post disabled; only the broken archive is reported.
+    void nothingLoaded_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("no XML files") << false;
+        QTest::newRow("not an archive") << true;
+    }
+    void nothingLoaded()
+    {
+        QFETCH(bool, broken);
+        load(m_app->archive("PH_PI"));
+        m_quarn->btnPost->setEnabled(true);
+        const QString path = m_app->dir.filePath("other.zip");
+        if (broken) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is no archive");
+        } else {
+            QVERIFY(ZipArchiveBuilder().addStored("readme.txt", "no packets").save(path));
+        }
+        load(path);
+        QCOMPARE(m_app->prompts.errors.size(), broken ? 1 : 0);
+        QCOMPARE(m_quarn->cdsMain->RecordCount(), 0);
+        QVERIFY(m_quarn->cdsMain->Active());
+        QVERIFY(!m_quarn->btnVerify->isEnabled());
+        QVERIFY(!m_quarn->btnPost->isEnabled());
+    }
+
+    // Documents in document-number order whatever the files' order; lines in Seq order; two
+    // packets with one number give two documents.
+    void documentsAndLinesInOrder()
+    {
+        const QList<TestDocument> docs{goodStockDocument("C-3", 3, 3), goodStockDocument("A-1", 1),
+                                       goodStockDocument("B-2", 2)};
+        TestDocument twin = goodStockDocument("A-1", 9, 1);
+        twin.fileName = "Z-twin.XML";
+        load(stockArchive(docs + QList<TestDocument>{twin}));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({"A-1", "A-1", "B-2", "C-3"}));
+        m_quarn->cdsMain->Last();
+        QCOMPARE(column(m_quarn->cdsDtl, "Seq"), QStringList({"1000", "2000", "3000"}));
+        QCOMPARE(column(m_quarn->cdsDtl, "DtlKey"), QStringList({"32", "31", "30"}));
+    }
+
+    // Packets without DocKey add nothing and the next packets still load; lines without DtlKey
+    // are not taken.
+    void packetsWithoutKeys()
+    {
+        PacketFields noDocKey = stockHeaderFields();
+        noDocKey.removeFirst();
+        PacketFields noDtlKey = stockLineFields();
+        noDtlKey.removeFirst();
+        const QString path = m_app->dir.filePath("keys.zip");
+        ZipArchiveBuilder zip;
+        zip.addDeflated("A.XML",
+                        documentPacket(noDocKey, stockLineFields(), goodStockDocument("A-1", 1)));
+        zip.addDeflated("B.XML",
+                        documentPacket(stockHeaderFields(), noDtlKey, goodStockDocument("B-2", 2)));
+        zip.addDeflated("C.XML", documentPacket(stockHeaderFields(), stockLineFields(),
+                                                goodStockDocument("C-3", 3)));
+        QVERIFY(zip.save(path));
+        load(path);
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({"B-2", "C-3"}));
+        m_quarn->cdsMain->First();
+        QCOMPARE(m_quarn->cdsDtl->RecordCount(), 0);
+        m_quarn->cdsMain->Next();
+        QCOMPARE(m_quarn->cdsDtl->RecordCount(), 2);
+    }
+
+    // A line that lacks a field the window reads stops the load there: documents completed
+    // before stay, the document being loaded keeps its stored header without lines, and the
+    // window stays usable. (The files' order is the folder's, so either may come first.)
+    void lineMissingAFieldStopsTheLoad()
+    {
+        PacketFields noRemark2 = stockLineFields();
+        noRemark2.removeLast();
+        const QString path = m_app->dir.filePath("missing.zip");
+        ZipArchiveBuilder zip;
+        zip.addDeflated("A.XML", documentPacket(stockHeaderFields(), stockLineFields(),
+                                                goodStockDocument("A-1", 1)));
+        zip.addDeflated(
+            "B.XML", documentPacket(stockHeaderFields(), noRemark2, goodStockDocument("B-2", 2)));
+        QVERIFY(zip.save(path));
+        load(m_app->archive("PH_PI"));
+        load(path);
+        QCOMPARE(m_app->prompts.errors, QStringList({"Field 'Remark2' not found"}));
+        plat::ClientDataSet *ds = m_quarn->cdsMain;
+        const QStringList docs = column(ds, "DocNo");
+        QVERIFY2(docs == QStringList({"A-1", "B-2"}) || docs == QStringList({"B-2"}),
+                 qPrintable(docs.join(',')));
+        for (ds->First(); !ds->Eof(); ds->Next())
+            QCOMPARE(m_quarn->cdsDtl->RecordCount(),
+                     ds->FieldByName("DocNo")->AsString() == "B-2" ? 0 : 2);
+        QCOMPARE(ds->State(), plat::DataSetState::Browse);
+        QCOMPARE(m_quarn->cdsDtl->State(), plat::DataSetState::Browse);
+        QVERIFY(m_quarn->btnVerify->isEnabled());
+        QVERIFY(!ds->ControlsDisabled());
+    }
+
+    // Amounts are read as four-decimal amounts, empty ones as 0; AmountWithTax is their sum.
+    void lineAmounts()
+    {
+        TestDocument doc = goodStockDocument("A-1", 1, 2);
+        doc.lines[0]["UnitPrice"] = fixed(12.345678, 8);
+        doc.lines[0]["Amount"] = fixed(24.69, 2);
+        doc.lines[0]["TaxAmt"] = fixed(2.47, 2);
+        doc.lines[1].remove("Amount");
+        doc.lines[1]["TaxAmt"] = fixed(3.5, 2);
+        doc.lines[1].remove("ItemCode");
+        load(stockArchive({doc}));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        plat::ClientDataSet *lines = m_quarn->cdsDtl;
+        // Seq order puts the second packet line first.
+        QCOMPARE(numbers(lines, "UnitPrice"), QStringList({"50", "12.3457"}));
+        QCOMPARE(numbers(lines, "Amount"), QStringList({"0", "24.69"}));
+        QCOMPARE(numbers(lines, "AmountWithTax"), QStringList({"3.5", "27.16"}));
+        QCOMPARE(column(lines, "ItemCode"), QStringList({"", "PAPER-A4"}));
+        QCOMPARE(lines->AggregateValue("TotalAmount").toDouble(), 30.66);
+    }
+
+    // A name with a leading blank cannot be found after the list trims it: the load stops with
+    // the file's error.
+    void leadingBlankInAName()
+    {
+        const QString path = m_app->dir.filePath("blank.zip");
+        ZipArchiveBuilder zip;
+        zip.addDeflated(" B.XML", documentPacket(stockHeaderFields(), stockLineFields(),
+                                                 goodStockDocument("B-2", 2)));
+        QVERIFY(zip.save(path));
+        load(path);
+        QCOMPARE(m_app->prompts.errors.size(), 1);
+        QVERIFY2(m_app->prompts.errors.first().contains("B.XML"),
+                 qPrintable(m_app->prompts.errors.first()));
+        QCOMPARE(m_quarn->cdsMain->RecordCount(), 0);
+    }
+
+    // The customer and supplier window: grid in DocKey order, caption with the elapsed time of
+    // the latest load only, fields it cannot take passed over.
+    void acInvoiceLoad()
+    {
+        auto *w = m_app->open<TfmACInvoice>("dxbb_APPI");
+        QList<TestDocument> docs{goodAccountDocument("A-1", 30), goodAccountDocument("B-2", 10),
+                                 goodAccountDocument("C-3", 20, 3)};
+        docs[1].header["DocDate"] = QStringLiteral("not a date");
+        docs[1].header["Unknown"] = QStringLiteral("x");
+        docs[2].lines[1].remove("AmountWithTax");
+        const QString path = m_app->dir.filePath("ac.zip");
+        QVERIFY(writeArchive(path, accountHeaderFields(), accountLineFields(), docs));
+        m_app->prompts.nextFileName = path;
+        w->btnGetFile->click();
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(w->cdsMainDataSet, "DocNo"), QStringList({"A-1", "B-2", "C-3"}));
+        QCOMPARE(gridColumn(w->gvMain, "DocNo"), QStringList({"B-2", "C-3", "A-1"}));
+        QCOMPARE(gridColumn(w->gvMain, "DocDate"), QStringList({"", "2024-05-02", "2024-05-02"}));
+        QCOMPARE(w->gvMain->focusedRowIndex(), 0);
+        QCOMPARE(w->cdsMainDataSet->FieldByName("DocNo")->AsString(), QStringLiteral("B-2"));
+        w->cdsMainDataSet->Last();
+        QCOMPARE(numbers(w->cdsDocDetail, "AmountWithTax"), QStringList({"110", "", "110"}));
+        static const QRegularExpression caption(
+            "^Supplier Invoice\\.\\.\\. \\[Elapsed Time: \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\\]$");
+        QVERIFY2(caption.match(w->Caption()).hasMatch(), qPrintable(w->Caption()));
+        w->btnGetFile->click();
+        QVERIFY2(caption.match(w->Caption()).hasMatch(), qPrintable(w->Caption()));
+        QCOMPARE(w->cdsMainDataSet->RecordCount(), 3);
+    }
+
+private:
+    void load(const QString &path)
+    {
+        m_app->prompts.nextFileName = path;
+        m_quarn->btnGetFile->click();
+    }
+    QString stockArchive(const QList<TestDocument> &docs)
+    {
+        const QString path = m_app->dir.filePath(QStringLiteral("stock%1.zip").arg(++m_archives));
+        if (!writeArchive(path, stockHeaderFields(), stockLineFields(), docs))
+            return {};
+        return path;
+    }
+
+    std::unique_ptr<DocumentWindowFixture> m_app;
+    TfmQuarn *m_quarn = nullptr;
+    int m_archives = 0;
+};
+
+QTEST_MAIN(TestDocumentLoad)
+#include "tst_documentload.moc"
