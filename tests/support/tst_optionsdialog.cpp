@@ -113,6 +113,7 @@ private slots:
     void functionKeys();
     void damagedFileIsReportedAndLeftAlone();
     void showOptionsDialogIsModalAndSaves();
+    void screenshot();
 
 private:
     // Shows the dialog over the options file and waits for its table to open.
@@ -510,6 +511,29 @@ void TestOptionsDialog::showOptionsDialogIsModalAndSaves()
     const auto left = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(left.begin(), left.end(),
                          [](QWidget *w) { return qobject_cast<TfmOptions *>(w); }));
+}
+
+// Saves a picture of the dialog for a person to look at, when asked to through VQ_SCREENSHOT_DIR.
+void TestOptionsDialog::screenshot()
+{
+    const QString folder = qEnvironmentVariable("VQ_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("VQ_SCREENSHOT_DIR not set");
+    writeOptions(m_path, {{1, "String", "UseMainInfo", "T"},
+                          {2, "Memo", "TaxList", "<?xml version=\"1.0\"?><DATAPACKET/>"},
+                          {3, "Blob", "FolderWriteCheck", "0"},
+                          {4, "String", "DisplayFormatQty", ",0.00;(,0.00)"}});
+    TfmOptions dialog;
+    open(dialog);
+    dialog.cxTVOptions()->setFocusedRowIndex(1);
+    QTest::qWait(50);
+    QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("options.png"))));
+    // the memo editor of the TaxList row, dropped below its cell
+    QTableView *table = dialog.cxTVOptions()->tableView();
+    table->setCurrentIndex(cell(dialog, 1, "CONTENT"));
+    table->edit(cell(dialog, 1, "CONTENT"));
+    QTest::qWait(50);
+    QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("options-memo.png"))));
 }
 
 QTEST_MAIN(TestOptionsDialog)
