@@ -473,6 +473,21 @@ private slots:
         QCOMPARE(r, 5);
     }
 
+    void rowMovedWhileTheProgressWindowWaitsIsNotPosted()
+    {
+        auto master = makeStockDocuments();
+        addStockDocument(*master, 5001, "PI-T001", "F", {"PAPER-A4"});
+        addStockDocument(*master, 5002, "PI-T002", "T", {"KB-US01"});
+        addStockDocument(*master, 5003, "PI-T003", "T", {"USB-32G"});
+        // A click in the grid while the progress window lets events through.
+        QTimer::singleShot(0, master.get(), [&] { master->SetRecNo(1); });
+        int r = 0;
+        posting::PostMarkedDocuments(stockJob(*master, "PH_PI"), r);
+        QCOMPARE(query(*m_company,
+                       "SELECT DOCNO FROM PH_PI WHERE DOCNO LIKE 'PI-T%' ORDER BY DOCNO", "DOCNO"),
+                 QStringList({"PI-T002", "PI-T003"}));
+    }
+
     void nothingMarkedCreatesNothing()
     {
         auto master = makeStockDocuments();
