@@ -77,7 +77,7 @@ void setColors(QWidget *widget, const QColor &background, const QColor &text)
 QIcon ApplicationIcon()
 {
     const QIcon own = QApplication::windowIcon();
-    if (!own.isNull() && !own.availableSizes().isEmpty())
+    if (!own.isNull())
         return own;
     return QIcon(QStringLiteral(":/support/AppIcon.png"));
 }

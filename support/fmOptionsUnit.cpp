@@ -55,6 +55,11 @@ TfmOptions::TfmOptions(QWidget *parent)
 TfmOptions::~TfmOptions()
 {
     qApp->removeEventFilter(this);
+    // The grid and the table go after this part of the dialog; what they still do to the rows
+    // must not reach it.
+    cdsOptions->BeforeInsert = nullptr;
+    cdsOptions->OnNewRecord = nullptr;
+    cdsOptions->AfterPost = nullptr;
 }
 
 plat::GridView *TfmOptions::cxTVOptions() const
@@ -215,6 +220,16 @@ void TfmOptions::done(int result)
     // a failed save keeps the dialog open, with the rows as they are
     if (closed)
         QDialog::done(result);
+}
+
+void TfmOptions::keyPressEvent(QKeyEvent *event)
+{
+    // No Cancel button: Escape cancels a row's edit in the grid but never closes the dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfmOptions::FormKeyDown(int key)

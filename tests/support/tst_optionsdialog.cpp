@@ -112,6 +112,8 @@ private slots:
     void blobFromUnreadableFileFailsAndKeepsEditing();
     void functionKeys();
     void damagedFileIsReportedAndLeftAlone();
+    void failedSaveKeepsTheDialogOpen();
+    void escapeDoesNotClose();
     void showOptionsDialogIsModalAndSaves();
     void screenshot();
 
@@ -489,6 +491,41 @@ void TestOptionsDialog::damagedFileIsReportedAndLeftAlone()
     dialog.accept();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(fileBytes(m_path), before);
+}
+
+void TestOptionsDialog::failedSaveKeepsTheDialogOpen()
+{
+    // the options folder disappears while the dialog is open
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Common")));
+    m_path = m_dir.filePath(QStringLiteral("Common/ProjectOptions"));
+    writeOptions(m_path, {{1, "String", "Key", "v"}});
+    TfmOptions dialog;
+    open(dialog);
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("Common"))).removeRecursively());
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BtnCommit")), Qt::LeftButton);
+    QCOMPARE(m_prompts->errors.size(), 1);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.cdsOptions->RecordCount(), 1);
+
+    // once the folder is back, Ok saves and closes
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Common")));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BtnCommit")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readOptions(m_path), (QList<OptionRow>{{1, "String", "Key", "v"}}));
+}
+
+void TestOptionsDialog::escapeDoesNotClose()
+{
+    writeOptions(m_path, {{1, "String", "Key", "v"}});
+    TfmOptions dialog;
+    open(dialog);
+    dialog.cdsOptions->Edit();
+    QTest::keyClick(dialog.cxTVOptions()->tableView(), Qt::Key_Escape);
+    QCOMPARE(dialog.cdsOptions->State(), plat::DataSetState::Browse); // the edit is cancelled
+    QTest::keyClick(dialog.cxTVOptions()->tableView(), Qt::Key_Escape);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
 }
 
 void TestOptionsDialog::showOptionsDialogIsModalAndSaves()
