@@ -169,8 +169,13 @@ void TfmACInvoice::DoVerify()
                 ++i;
                 continue;
             }
+            const int recNo = cdsMainDataSet->RecNo();
             ShowProgressWindow(QStringLiteral("Verifying Database..."),
                                cdsMainDataSet->RecordCount(), i);
+            // A click in the grid while the feedback window lets events through moves the
+            // table; the document being examined is put back.
+            if (cdsMainDataSet->RecNo() != recNo)
+                cdsMainDataSet->SetRecNo(recNo);
             check(lSLM,
                   fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(),
                                        field("Code")->Value()),

@@ -39,6 +39,14 @@ void PaintEditBox(QWidget *edit, const QColor &color)
 
 void ClearDocumentGrids(plat::GridView *gvMain, plat::GridView *gvDtl, plat::ClientDataSet *master)
 {
+    // Rows hidden by a filter cannot be selected, and would outlive the clearing to be shown
+    // (and posted) with the next archive's documents: every filter goes first.
+    for (plat::GridView *view : {gvMain, gvDtl}) {
+        for (int c = 0; c < view->columns().size(); ++c)
+            view->clearColumnFilter(c);
+    }
+    master->SetFilter(QString());
+    master->SetFiltered(false);
     master->First();
     while (!master->Eof()) {
         plat::GridViewOptions options = gvDtl->options();

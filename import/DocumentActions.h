@@ -27,8 +27,8 @@ void PaintBackground(QWidget *widget, const QColor &color);
 void PaintSplitter(QWidget *splitter, const QColor &color);
 void PaintEditBox(QWidget *edit, const QColor &color);
 
-// Deletes every line of every document and then every document through the grids, without a
-// question, and switches the master's filter off.
+// Switches every filter off (the master's and the grids' column filters), then deletes every
+// line of every document and every document through the grids, without a question.
 void ClearDocumentGrids(plat::GridView *gvMain, plat::GridView *gvDtl, plat::ClientDataSet *master);
 
 // The lines of a file list, one name a line (CR LF, LF or CR); a last empty line is dropped.

@@ -205,8 +205,13 @@ void TfmQuarn::DoVerify()
                 cdsMain->Next();
                 continue;
             }
+            const int recNo = cdsMain->RecNo();
             ShowWaitMessage(QStringLiteral("Verifying Document..."),
                             QStringLiteral("==> ") + field("DocNo")->AsString());
+            // A click in the grid while the feedback window lets events through moves the
+            // table; the document being examined is put back.
+            if (cdsMain->RecNo() != recNo)
+                cdsMain->SetRecNo(recNo);
             const plat::Variant code = field("Code")->Value();
             check(lSLM, fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(), code),
                   "Invalid Company Code");

@@ -27,6 +27,7 @@
 #include "support/OptionsFile.h"
 #include "support/VersionInfo.h"
 #include "support/fmAboutUnit.h"
+#include "support/fmOptionsUnit.h"
 #include "ui_fmMain.h"
 #include "ui_fmMainClientTexts.h"
 #include "ui_fmMainStatusItems.h"
@@ -559,11 +560,7 @@ void TfmMain::dxbb_TaxClick()
 
 void TfmMain::dxbb_OptionsClick()
 {
-#ifdef VQ_HAVE_OPTIONS_DIALOG
-    ShowOptionsDialog(sOptionPath);
-#else
-    throw plat::Exception(QStringLiteral("The options dialog is not available in this build."));
-#endif
+    ShowOptionsDialog(sOptionPath, this);
 }
 
 void TfmMain::dxbb_CloseAllClick()

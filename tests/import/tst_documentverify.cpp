@@ -188,6 +188,23 @@ private slots:
         QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Invalid Agent Code\r\n", "Ok"}));
     }
 
+    // A click in the grid while the wait window lets events through does not make Verify check
+    // or write another document.
+    void rowMovedWhileTheWaitWindowWaits()
+    {
+        TestDocument bad = goodStockDocument("B-2", 2);
+        bad.header["Agent"] = QStringLiteral("NOBODY");
+        auto *w = openQuarn({goodStockDocument("A-1", 1), bad});
+        w->cdsMain->Last();
+        w->cdsMain->Edit();
+        w->cdsMain->FieldByName("Checked")->SetAsString("F");
+        w->cdsMain->Post();
+        QTimer::singleShot(0, w, [w] { w->cdsMain->Last(); });
+        w->btnVerify->click();
+        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Ok", ""}));
+        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F"}));
+    }
+
     // A marked document without a currency ends the run with the conversion error; the
     // documents before keep their results, the later ones their marks; the clean-up ran.
     void missingCurrencyEndsTheRun()
