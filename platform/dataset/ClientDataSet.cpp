@@ -307,8 +307,10 @@ Variant ClientDataSet::Impl::value(int index) const
     checkActive();
     if (store->defs[index].type == FieldType::DataSet)
         return Variant::null();
-    if (state == DataSetState::Insert || state == DataSetState::Edit)
+    if (state == DataSetState::Insert || changed(index))
         return buffer[std::size_t(index)];
+    if (state == DataSetState::Edit)
+        return detail::decodeValue(layout(), store->defs[index], editedRow().data.get(), index);
     const Row *row = currentRow();
     if (!row)
         return Variant::null();
@@ -326,7 +328,26 @@ void ClientDataSet::Impl::setValue(int index, const Variant &value)
     if (def.readOnly || def.type == FieldType::AutoInc)
         throw DatasetError(QStringLiteral("Field '%1' cannot be modified").arg(def.name));
     buffer[std::size_t(index)] = detail::convertForField(def, value);
+    if (state == DataSetState::Edit)
+        touched[std::size_t(index)] = 1;
     modified = true;
+}
+
+bool ClientDataSet::Impl::changed(int index) const
+{
+    return state == DataSetState::Edit && touched[std::size_t(index)] != 0;
+}
+
+const Row &ClientDataSet::Impl::editedRow() const
+{
+    return (*rows())[std::size_t(editRow)];
+}
+
+bool ClientDataSet::Impl::missing(int index) const
+{
+    if (state == DataSetState::Insert || changed(index))
+        return buffer[std::size_t(index)].isMissing();
+    return !detail::hasValue(layout(), editedRow().data.get(), index);
 }
 
 // ---------------------------------------------------------------- Impl: editing
@@ -383,18 +404,16 @@ void ClientDataSet::Impl::startEdit(bool insert, bool append)
             q->OnNewRecord(*q);
         return;
     }
+    // An edit reads the stored row until a field is set; only the nested fields' groups are
+    // copied now, since child tables find their rows through them.
     const Row *row = currentRow();
     editRow = int(shown()[std::size_t(cur)]);
-    const int n = int(store->defs.size());
-    buffer.assign(std::size_t(n), Variant::null());
-    for (int i = 0; i < n; ++i) {
-        if (store->defs[i].type == FieldType::DataSet)
-            buffer[std::size_t(i)] = Variant(detail::loadAt<std::uint32_t>(
-                row->data.get() + layout().fieldSlots[std::size_t(i)].offset));
-        else
-            buffer[std::size_t(i)] =
-                detail::decodeValue(layout(), store->defs[i], row->data.get(), i);
-    }
+    const auto n = std::size_t(store->defs.size());
+    buffer.assign(n, Variant::null());
+    touched.assign(n, 0);
+    for (int i : layout().nestedFields)
+        buffer[std::size_t(i)] = Variant(detail::loadAt<std::uint32_t>(
+            row->data.get() + layout().fieldSlots[std::size_t(i)].offset));
     modified = false;
     setState(DataSetState::Edit);
 }
@@ -416,7 +435,7 @@ void ClientDataSet::Impl::post()
     const FieldDefs &d = store->defs;
     for (int i = 0; i < d.size(); ++i) {
         if (d[i].required && d[i].type != FieldType::DataSet && d[i].type != FieldType::AutoInc &&
-            buffer[std::size_t(i)].isMissing()) {
+            missing(i)) {
             const Field *f = field(i);
             throw DatasetError(
                 QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
@@ -431,10 +450,19 @@ void ClientDataSet::Impl::post()
         setState(DataSetState::Browse);
         return;
     }
-    detail::RowBuilder builder;
-    builder.reset(layout());
-    for (int i = 0; i < d.size(); ++i)
-        detail::encodeValue(builder, layout(), i, buffer[std::size_t(i)]);
+    detail::RowBuilder &builder = rowBuilder;
+    if (inserting) {
+        builder.reset(layout());
+        for (int i = 0; i < d.size(); ++i)
+            detail::encodeValue(builder, layout(), i, buffer[std::size_t(i)]);
+    } else {
+        // The fields not set keep their stored bytes.
+        builder.load(layout(), editedRow(), &touched);
+        for (int i = 0; i < d.size(); ++i) {
+            if (touched[std::size_t(i)])
+                detail::encodeValue(builder, layout(), i, buffer[std::size_t(i)]);
+        }
+    }
     Row row = builder.finish();
     const bool logging = logChanges && !master;
     shown(); // the incremental update below needs the view of this group

@@ -45,11 +45,15 @@ struct ClientDataSet::Impl
     bool bof = true;
 
     // Record being edited or inserted.
+    // Insert: every field's value. Edit: the values of the fields set (touched), and the nested
+    // fields' groups.
     std::vector<Variant> buffer;
+    std::vector<std::uint8_t> touched;
     int editRow = -1; // storage index of the row being edited
     bool modified = false;
     bool appending = false;
     std::int32_t takenAutoInc = 0;
+    detail::RowBuilder rowBuilder; // kept so that posting reuses its buffers
 
     QString indexFieldNames;
     int indexField = -1;
@@ -86,6 +90,9 @@ struct ClientDataSet::Impl
     int findField(const QString &name) const;
     Variant value(int index) const;
     void setValue(int index, const Variant &value);
+    bool changed(int index) const; // set during the current edit
+    bool missing(int index) const; // Null or Empty in the record being edited or inserted
+    const detail::Row &editedRow() const;
 
     // editing
     void startEdit(bool insert, bool append);

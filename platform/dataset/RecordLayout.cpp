@@ -190,7 +190,7 @@ void RowBuilder::reset(const Layout &layout)
     m_var.clear();
 }
 
-void RowBuilder::load(const Layout &layout, const Row &row)
+void RowBuilder::load(const Layout &layout, const Row &row, const std::vector<std::uint8_t> *skip)
 {
     m_layout = &layout;
     m_fixed.assign(row.data.get(), row.data.get() + layout.fixedSize);
@@ -198,6 +198,8 @@ void RowBuilder::load(const Layout &layout, const Row &row)
     // Variable values are re-appended so that replaced ones leave no garbage behind.
     for (int i = 0; i < layout.fieldCount; ++i) {
         const FieldSlot &slot = layout.fieldSlots[i];
+        if (skip && (*skip)[std::size_t(i)])
+            continue;
         if (isVariable(slot.kind) && hasValue(layout, row.data.get(), i)) {
             const QByteArrayView bytes = varBytes(row.data.get(), slot);
             setVar(i, bytes.data(), std::size_t(bytes.size()));
@@ -208,9 +210,12 @@ void RowBuilder::load(const Layout &layout, const Row &row)
 void RowBuilder::setNull(int field)
 {
     m_fixed[std::size_t(field >> 3)] &= char(~(1 << (field & 7)));
-    const FieldSlot &slot = m_layout->fieldSlots[std::size_t(field)];
-    if (isVariable(slot.kind))
-        std::memset(m_fixed.data() + slot.offset, 0, 8);
+    // An absent value's slot is all zero, also in a row started from another.
+    const std::uint32_t begin = m_layout->fieldSlots[std::size_t(field)].offset;
+    const std::uint32_t end = field + 1 < m_layout->fieldCount
+                                  ? m_layout->fieldSlots[std::size_t(field + 1)].offset
+                                  : m_layout->fixedSize;
+    std::memset(m_fixed.data() + begin, 0, end - begin);
 }
 
 char *RowBuilder::fixed(int field)

@@ -106,8 +106,10 @@ public:
     }
     std::size_t size() const { return m_fixed.size() + m_var.size(); }
     Row finish();
-    // Starts from an existing row (for edits of one field).
-    void load(const Layout &layout, const Row &row);
+    // Starts from an existing row (for edits of a few fields). The variable values of fields
+    // marked in skip are left out: they are about to be set again.
+    void load(const Layout &layout, const Row &row,
+              const std::vector<std::uint8_t> *skip = nullptr);
 
 private:
     const Layout *m_layout = nullptr;

@@ -80,6 +80,8 @@ private slots:
     void rowsKeepTheirPlace();
     void editedRowTakesItsPlaceInTheIndex_data();
     void editedRowTakesItsPlaceInTheIndex();
+    void editReadsTheStoredRowUntilAFieldIsSet();
+    void editChecksRequiredFieldsOfTheStoredRow();
 };
 
 void TestClientDataSet::navigation()
@@ -664,6 +666,83 @@ void TestClientDataSet::editedRowTakesItsPlaceInTheIndex()
     ds.SetIndexFieldNames("");
     ds.SetIndexFieldNames("DOCNO");
     QCOMPARE(column(ds, "DOCKEY"), keys);
+}
+
+void TestClientDataSet::editReadsTheStoredRowUntilAFieldIsSet()
+{
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ds.Append();
+    ds.FieldByName("Checked")->SetAsString("F");
+    ds.FieldByName("DOCKEY")->SetValue(1);
+    ds.FieldByName("DOCNO")->SetAsString("IV-1");
+    ds.Post();
+    ClientDataSet *lines = ds.FieldByName("sdsDocDetail")->NestedDataSet();
+    lines->Append();
+    lines->FieldByName("DTLKEY")->SetValue(11);
+    lines->Post();
+
+    ds.Edit();
+    QCOMPARE(ds.FieldByName("DOCNO")->AsString(), QStringLiteral("IV-1"));
+    ds.FieldByName("Checked")->SetAsString("T");
+    ds.FieldByName("DOCKEY")->Clear();
+    QCOMPARE(ds.FieldByName("Checked")->AsString(), QStringLiteral("T"));
+    QVERIFY(ds.FieldByName("DOCKEY")->IsNull());
+    QCOMPARE(ds.FieldByName("DOCNO")->AsString(), QStringLiteral("IV-1"));
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"11"})); // the lines stay with the record
+    ds.Cancel();
+    QCOMPARE(ds.FieldByName("Checked")->AsString(), QStringLiteral("F"));
+    QCOMPARE(ds.FieldByName("DOCKEY")->AsInteger(), 1);
+
+    ds.Edit();
+    ds.FieldByName("DOCKEY")->Clear();
+    ds.FieldByName("DOCNO")->SetAsString("IV-22");
+    ds.Post();
+    QVERIFY(ds.FieldByName("DOCKEY")->IsNull());
+    QCOMPARE(ds.FieldByName("DOCNO")->AsString(), QStringLiteral("IV-22"));
+    QCOMPARE(ds.FieldByName("Checked")->AsString(), QStringLiteral("F"));
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"11"}));
+    // An emptied value sorts like one never set.
+    ds.Append();
+    ds.FieldByName("DOCNO")->SetAsString("IV-3");
+    ds.Post();
+    ds.SetIndexFieldNames("DOCKEY");
+    QCOMPARE(column(ds, "DOCNO"), QStringList({"IV-22", "IV-3"}));
+    ClientDataSet copy;
+    copy.SetData(ds.Data());
+    QCOMPARE(copy.XMLData(), ds.XMLData());
+}
+
+void TestClientDataSet::editChecksRequiredFieldsOfTheStoredRow()
+{
+    // A packet may hold a row without a value in a required field: posting an edit of another
+    // field fails on it, as a new record would.
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("DOCKEY", FieldType::Integer),
+                          FieldDef::make("DOCNO", FieldType::String, 20, true)};
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("DOCKEY")->SetValue(1);
+    ds.FieldByName("DOCNO")->SetAsString("IV-1");
+    ds.Post();
+    ds.SetXMLData(ds.XMLData().replace(" DOCNO=\"IV-1\"", ""));
+    QVERIFY(ds.FieldByName("DOCNO")->IsNull());
+    ds.Edit();
+    ds.FieldByName("DOCKEY")->SetValue(2);
+    try {
+        ds.Post();
+        QFAIL("no exception");
+    } catch (const DatasetError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Field 'DOCNO' must have a value"));
+    }
+    QCOMPARE(ds.State(), DataSetState::Edit);
+    ds.FieldByName("DOCNO")->SetAsString("IV-2");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("DOCNO")->Clear();
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.Post());
+    ds.Cancel();
+    QCOMPARE(ds.FieldByName("DOCNO")->AsString(), QStringLiteral("IV-2"));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)

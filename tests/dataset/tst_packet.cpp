@@ -78,6 +78,8 @@ private slots:
     void writeErrors();
     void setXmlDataRules();
     void filesAndData();
+    void editKeepsTheOtherFieldsAsStored_data();
+    void editKeepsTheOtherFieldsAsStored();
 };
 
 void TestPacket::writesTaxMapByteForByte()
@@ -803,6 +805,59 @@ void TestPacket::filesAndData()
     QCOMPARE(fromData.RecordCount(), 1);
     fromData.SetDataVariant(Variant(ds.Data()));
     QCOMPARE(fromData.RecordCount(), 1);
+}
+
+void TestPacket::editKeepsTheOtherFieldsAsStored_data()
+{
+    QTest::addColumn<QString>("fieldXml");
+    QTest::addColumn<QString>("valueXml"); // empty: the row holds no value
+    QTest::newRow("time stamp with an offset") << "fieldtype=\"SQLdateTimeOffset\""
+                                               << "20010102T03:04:05000+08:00";
+    QTest::newRow("time stamp with a negative offset") << "fieldtype=\"SQLdateTimeOffset\""
+                                                       << "20010102T03:04:05000-05:30";
+    QTest::newRow("string") << "fieldtype=\"string\" WIDTH=\"10\""
+                            << QStringLiteral("caf\u00e9 \u20ac");
+    QTest::newRow("wide string") << "fieldtype=\"string.uni\" WIDTH=\"10\""
+                                 << "a&#20013;&lt;";
+    QTest::newRow("fixed") << "fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"16\""
+                           << "-0.50";
+    QTest::newRow("fmtbcd 32 digits") << "fieldtype=\"fixedFMT\" DECIMALS=\"16\" WIDTH=\"32\""
+                                      << "-1234567890123456.1234567890123456";
+    QTest::newRow("bytes") << "fieldtype=\"bin.hex\" WIDTH=\"8\""
+                           << "AQL/";
+    QTest::newRow("memo") << "fieldtype=\"bin.hex\" SUBTYPE=\"Text\""
+                          << "line1&#013;&#010;line2";
+    QTest::newRow("date") << "fieldtype=\"date\""
+                          << "20240209";
+    QTest::newRow("boolean") << "fieldtype=\"boolean\""
+                             << "TRUE";
+    QTest::newRow("no value") << "fieldtype=\"string.uni\" WIDTH=\"10\"" << QString();
+}
+
+void TestPacket::editKeepsTheOtherFieldsAsStored()
+{
+    QFETCH(QString, fieldXml);
+    QFETCH(QString, valueXml);
+    const QString fields =
+        "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"F\" " + fieldXml + "/>";
+    const QString f = valueXml.isNull() ? QString() : " F=\"" + valueXml + "\"";
+    for (const bool logged : {false, true}) {
+        ClientDataSet ds;
+        ds.SetXMLData(packet(fields, "<ROW N=\"1\"" + f + "/>"));
+        ds.SetLogChanges(logged);
+        const Variant before = ds.FieldByName("F")->Value();
+        ds.Edit();
+        ds.FieldByName("N")->SetValue(2);
+        QCOMPARE(ds.FieldByName("F")->Value(), before);
+        ds.Post();
+        QCOMPARE(ds.FieldByName("F")->Value(), before);
+        const QString rows =
+            logged ? "<ROW RowState=\"1\" N=\"1\"" + f + "/><ROW RowState=\"8\" N=\"2\"" + f + "/>"
+                   : "<ROW N=\"2\"" + f + "/>";
+        const QString params =
+            logged ? QStringLiteral("<PARAMS CHANGE_LOG=\"2 1 8\"/>") : QStringLiteral("<PARAMS/>");
+        QCOMPARE(ds.XMLData(), packet(fields, rows, params));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPacket)
