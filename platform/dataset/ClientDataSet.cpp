@@ -239,6 +239,7 @@ void ClientDataSet::Impl::closeQuietly()
     if (!master)
         own.reset();
     store = nullptr;
+    namesSeen.clear();
     fields.clear();
     view.clear();
     viewValid = false;
@@ -294,12 +295,19 @@ int ClientDataSet::Impl::findField(const QString &name) const
 {
     if (!store)
         return -1;
+    // Loops look the same names up again and again; remember them as spelled.
+    if (const auto it = namesSeen.constFind(name); it != namesSeen.cend())
+        return it.value();
+    int found = -1;
     const FieldDefs &d = store->defs;
-    for (int i = 0; i < d.size(); ++i) {
+    for (int i = 0; i < d.size() && found < 0; ++i) {
         if (d[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+            found = i;
     }
-    return -1;
+    if (namesSeen.size() >= 256)
+        namesSeen.clear();
+    namesSeen.insert(name, found);
+    return found;
 }
 
 Variant ClientDataSet::Impl::value(int index) const

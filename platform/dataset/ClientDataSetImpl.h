@@ -4,6 +4,7 @@
 #include "platform/dataset/DataSetFilter.h"
 #include "platform/dataset/RowStore.h"
 
+#include <QHash>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,6 +36,7 @@ struct ClientDataSet::Impl
     bool active = false;
     DataSetState state = DataSetState::Inactive;
     mutable std::vector<std::unique_ptr<Field>> fields;
+    mutable QHash<QString, int> namesSeen; // findField's answers for this store
 
     // Shown rows: storage indexes in the current group, filtered and ordered.
     mutable std::vector<std::uint32_t> view;

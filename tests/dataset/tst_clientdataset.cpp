@@ -82,6 +82,7 @@ private slots:
     void editedRowTakesItsPlaceInTheIndex();
     void editReadsTheStoredRowUntilAFieldIsSet();
     void editChecksRequiredFieldsOfTheStoredRow();
+    void fieldNamesFollowTheOpenTable();
 };
 
 void TestClientDataSet::navigation()
@@ -743,6 +744,33 @@ void TestClientDataSet::editChecksRequiredFieldsOfTheStoredRow()
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.Post());
     ds.Cancel();
     QCOMPARE(ds.FieldByName("DOCNO")->AsString(), QStringLiteral("IV-2"));
+}
+
+void TestClientDataSet::fieldNamesFollowTheOpenTable()
+{
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("A", FieldType::Integer),
+                          FieldDef::make("B", FieldType::String, 5)};
+    ds.CreateDataSet();
+    QCOMPARE(ds.FieldByName("b")->Index(), 1);
+    QCOMPARE(ds.FieldByName("B")->Index(), 1);
+    QVERIFY(!ds.FindField("C"));
+    ds.Close();
+    QVERIFY(!ds.FindField("b"));
+    ds.FieldDefsList() = {FieldDef::make("C", FieldType::Integer),
+                          FieldDef::make("b", FieldType::String, 5)};
+    ds.CreateDataSet();
+    QCOMPARE(ds.FieldByName("b")->Index(), 1);
+    QCOMPARE(ds.FieldByName("C")->Index(), 0);
+    QVERIFY(!ds.FindField("A"));
+    // Loading a packet replaces the fields too.
+    ClientDataSet other;
+    other.FieldDefsList() = {FieldDef::make("X", FieldType::Integer),
+                             FieldDef::make("A", FieldType::Integer)};
+    other.CreateDataSet();
+    ds.SetXMLData(other.XMLData());
+    QCOMPARE(ds.FieldByName("a")->Index(), 1);
+    QVERIFY(!ds.FindField("b"));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
