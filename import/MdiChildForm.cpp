@@ -88,6 +88,14 @@ void MdiChildForm::AddWindowListEntry()
 
 void MdiChildForm::ShowChild()
 {
+    // The sub-window opens at the form's designed size unless the window sized it already.
+    const QSize designed = size();
+    const QMargins frame = m_subWindow->contentsMargins();
+    const QSize wanted(designed.width() + frame.left() + frame.right(),
+                       designed.height() + frame.top() + frame.bottom());
+    if (m_subWindow->width() < wanted.width() || m_subWindow->height() < wanted.height())
+        m_subWindow->resize(
+            m_subWindow->size().expandedTo(wanted).expandedTo(m_subWindow->minimumSizeHint()));
     m_subWindow->show();
 }
 

@@ -401,7 +401,10 @@ void TfmMain::connectMenus()
         QMetaObject::invokeMethod(this, &TfmMain::UpdateWindowActions, Qt::QueuedConnection);
     });
 
+    // A change of the date, and the end of editing it, as the date item reports both.
     connect(dxbdcWoringDate(), &QDateTimeEdit::dateChanged, this,
+            guardedSlot(this, [this] { dxbdcWoringDateChange(); }));
+    connect(dxbdcWoringDate(), &QAbstractSpinBox::editingFinished, this,
             guardedSlot(this, [this] { dxbdcWoringDateChange(); }));
 }
 
