@@ -162,6 +162,13 @@ private slots:
                  QString(quarn ? "&Post To A/c" : "Post To A/c"));
         QCOMPARE(part<QPushButton>(w, "btnGetFile")->text(), QStringLiteral("&Get File"));
         QCOMPARE(part<QPushButton>(w, "btnChange")->text(), QStringLiteral("&Change"));
+        // The window opens wide enough for the panel's controls not to overlap.
+        m_app->main->resize(1300, 800);
+        m_app->main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->main));
+        QVERIFY(w->width() >= w->minimumSizeHint().width());
+        QVERIFY(part<QLineEdit>(w, "edHDRDesc")->mapTo(w, QPoint(259, 0)).x() <
+                part<QPushButton>(w, "btnChange")->mapTo(w, QPoint(0, 0)).x());
     }
 
     // Tab order of the panel's controls.
