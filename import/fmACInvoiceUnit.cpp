@@ -68,7 +68,13 @@ TfmACInvoice::TfmACInvoice()
     ShowChild();
 }
 
-TfmACInvoice::~TfmACInvoice() = default;
+TfmACInvoice::~TfmACInvoice()
+{
+    // Children go while the window is still whole: the grids before the tables they show, and
+    // no handler of this window answers the last signals of its parts.
+    edCode->disconnect(this);
+    delete cxSplitter;
+}
 
 void TfmACInvoice::connectHandlers()
 {

@@ -63,7 +63,13 @@ TfmQuarn::TfmQuarn()
     ShowChild();
 }
 
-TfmQuarn::~TfmQuarn() = default;
+TfmQuarn::~TfmQuarn()
+{
+    // Children go while the window is still whole: the grids before the tables they show, and
+    // no handler of this window answers the last signals of its parts.
+    edCode->disconnect(this);
+    delete cxSplitter;
+}
 
 void TfmQuarn::connectHandlers()
 {
