@@ -113,6 +113,8 @@ TfmMain::~TfmMain()
 {
     // Child windows go first, without their close step, while the window list still exists.
     qDeleteAll(MDIClient()->subWindowList());
+    // The date item reports the end of editing when the closing window takes its focus away.
+    dxbdcWoringDate()->disconnect(this);
     if (qApp)
         qApp->removeEventFilter(this);
     if (fmMain == this)
