@@ -1,6 +1,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -83,6 +84,8 @@ private slots:
     void editReadsTheStoredRowUntilAFieldIsSet();
     void editChecksRequiredFieldsOfTheStoredRow();
     void fieldNamesFollowTheOpenTable();
+    void editingKeepsTheOrderOfAFullSort_data();
+    void editingKeepsTheOrderOfAFullSort();
 };
 
 void TestClientDataSet::navigation()
@@ -771,6 +774,75 @@ void TestClientDataSet::fieldNamesFollowTheOpenTable()
     ds.SetXMLData(other.XMLData());
     QCOMPARE(ds.FieldByName("a")->Index(), 1);
     QVERIFY(!ds.FindField("b"));
+}
+
+void TestClientDataSet::editingKeepsTheOrderOfAFullSort_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("logged");
+    for (const char *index : {"", "DOCNO", "DOCKEY"}) {
+        for (const bool filtered : {false, true}) {
+            for (const bool logged : {false, true})
+                QTest::addRow("index '%s'%s%s", index, filtered ? ", filtered" : "",
+                              logged ? ", logged" : "")
+                    << QString::fromLatin1(index) << filtered << logged;
+        }
+    }
+}
+
+void TestClientDataSet::editingKeepsTheOrderOfAFullSort()
+{
+    // Random appends, inserts, edits and deletes, with few distinct numbers so that ties are
+    // common; the rows shown after each step are the rows a full sort shows.
+    QFETCH(QString, index);
+    QFETCH(bool, filtered);
+    QFETCH(bool, logged);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("CHECKED", FieldType::String, 1),
+                          FieldDef::make("DOCKEY", FieldType::Integer),
+                          FieldDef::make("DOCNO", FieldType::String, 20)};
+    ds.CreateDataSet();
+    ds.SetLogChanges(logged);
+    ds.SetIndexFieldNames(index);
+    ds.SetFilter("CHECKED='T'");
+    ds.SetFiltered(filtered);
+    QRandomGenerator random(20240131u);
+    auto setFields = [&](int key) {
+        ds.FieldByName("CHECKED")->SetAsString(random.bounded(4) == 0 ? "F" : "T");
+        ds.FieldByName("DOCKEY")->SetValue(key);
+        ds.FieldByName("DOCNO")->SetAsString(QStringLiteral("IV-%1").arg(random.bounded(6)));
+    };
+    int key = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int count = ds.RecordCount();
+        const quint32 what = random.bounded(10);
+        if (count > 0)
+            ds.SetRecNo(1 + int(random.bounded(count)));
+        if (count == 0 || what < 3) {
+            ds.Append();
+            setFields(++key);
+            ds.Post();
+        } else if (what < 5) {
+            ds.Insert();
+            setFields(++key);
+            ds.Post();
+        } else if (what < 9) {
+            ds.Edit();
+            if (random.bounded(2) == 0)
+                ds.FieldByName("DOCNO")->SetAsString(
+                    QStringLiteral("IV-%1").arg(random.bounded(6)));
+            else
+                ds.FieldByName("CHECKED")->SetAsString(random.bounded(4) == 0 ? "F" : "T");
+            ds.Post();
+        } else {
+            ds.Delete();
+        }
+        const QStringList shown = column(ds, "DOCKEY");
+        ds.SetIndexFieldNames(index); // sorts and filters all rows again
+        QCOMPARE(column(ds, "DOCKEY"), shown);
+    }
+    QVERIFY(ds.RecordCount() > 20);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
