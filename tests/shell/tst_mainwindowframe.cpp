@@ -1,3 +1,4 @@
+#include "ProgramFolder.h"
 #include "ScriptedPrompts.h"
 #include "shell/ActionRunner.h"
 #include "shell/ApplicationTitle.h"
@@ -25,8 +26,16 @@ class TestMainWindowFrame : public QObject
     Q_OBJECT
 private slots:
     // No server is registered here: the login check's message is answered.
-    void init() { m_prompts = std::make_unique<ScriptedPrompts>(); }
-    void cleanup() { m_prompts.reset(); }
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolder>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        m_prompts.reset();
+        m_folder.reset();
+    }
 
     void designValues()
     {
@@ -198,6 +207,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<ScriptedPrompts> m_prompts;
 };
 

@@ -18,7 +18,7 @@ DocumentWindowFixture::DocumentWindowFixture()
     fmMain = main;
     m_dm = std::make_unique<TdmVantora>();
     dmVantora = m_dm.get();
-    // The options file the start-up chose (the shipped one beside the executables).
+    // The options file the start-up chose (the copy in the program folder).
     QFile::copy(main->sOptionPath, optionsPath());
     QFile(optionsPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir(dir.path()).mkpath(QStringLiteral("Temp"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoCompany.h"
+#include "ProgramFolder.h"
 #include "ScriptedPrompts.h"
 
 #include <QList>
@@ -28,7 +29,8 @@ public:
     DocumentWindowFixture(const DocumentWindowFixture &) = delete;
     DocumentWindowFixture &operator=(const DocumentWindowFixture &) = delete;
 
-    ScriptedPrompts prompts; // first: the main window's start-up may ask
+    ProgramFolder folder; // first: the main window's start-up reads and writes it
+    ScriptedPrompts prompts; // the main window's start-up may ask
     DemoCompany company;
     QTemporaryDir dir;
     TfmMain *main = nullptr;
