@@ -57,11 +57,6 @@ TfmACInvoice::TfmACInvoice()
     edCode->setIncrementalFiltering(false);
     edCode->setDropDownWidth(0);
     DeclareACInvoiceGrids(gvMain, cdsMainDataSet, gvDtl, cdsDocDetail);
-    // The view sorts again by its field once the table behind it was replaced (a load, a
-    // clearing); the view itself would show the table's order until its next sort.
-    connect(gvMain->dataSetModel(), &QAbstractItemModel::modelReset, this, [this] {
-        gvMain->setSortField(gvMain->options().sortField, gvMain->options().sortOrder);
-    });
 
     connectHandlers();
     plat::runGuarded([this] { FormCreate(); }, this);

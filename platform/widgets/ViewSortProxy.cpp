@@ -17,9 +17,11 @@ void ViewSortProxy::setDataSetModel(DataSetModel *model)
     // fields are found again whenever the table is replaced
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_sortFieldIndex = -1; });
+    // The proxy re-sorts on its own reset before this runs, while the field is still unknown, so
+    // the order by the field is taken up again here.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (!m_sortField.isEmpty())
-            m_sortFieldIndex = m_model->fieldIndexByName(m_sortField);
+            applySort();
     });
     applySort();
 }

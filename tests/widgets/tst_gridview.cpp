@@ -399,6 +399,22 @@ private slots:
         QCOMPARE(shownTexts(view, 3), QStringList({"D-001", "D-002", "D-003"}));
     }
 
+    void viewSortHoldsForATableOpenedLater()
+    {
+        // a window declares its grid before its table is created and filled
+        auto ds = makeDocumentDataSet();
+        ds->Close();
+        plat::GridViewDef def = masterDef(ds.get());
+        def.options.sortField = "DOCKEY";
+        plat::GridView view(def);
+        ds->CreateDataSet();
+        fill(*ds);
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-002", "D-003", "D-001"}));
+        // and when the table behind it is replaced
+        ds->SetXMLData(ds->XMLData());
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-002", "D-003", "D-001"}));
+    }
+
     void selectionKeepsSeveralRows()
     {
         auto ds = makeDocumentDataSet();
