@@ -3,6 +3,7 @@
 #include "shell/VantoraApplication.h"
 #include "shell/dmVantoraUnit.h"
 #include "shell/fmMainUnit.h"
+#include "support/fmAboutUnit.h"
 
 #include <QScreen>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     // The application title names message boxes. Set as the application's name, not its display
     // name, so that window captions stay exactly as the program writes them.
     QApplication::setApplicationName(ApplicationTitle());
+    QApplication::setWindowIcon(ApplicationIcon());
     // The accounting application's automation server "Vantora.BizApp".
     vantora::RegisterBizAppServer();
 
