@@ -180,6 +180,11 @@ private:
     void close() { --m_depth; }
     void expectEnd(std::string_view name);
     void skipElement(const Tag &start);
+    // Reads the children of the element opened last, handing each start tag to `each`, up to
+    // the end tag `endName`.
+    template <typename Each> void eachChild(std::string_view endName, Each &&each);
+    // The same for the element `start`, which is opened first unless it closes itself.
+    template <typename Each> void eachChildOf(const Tag &start, Each &&each);
 
     void readFields(Store &store, LevelNames &names, int level);
     void readField(const Tag &tag, Store &store, LevelNames &names, int level);
@@ -324,25 +329,36 @@ void Reader::expectEnd(std::string_view name)
     close();
 }
 
-void Reader::skipElement(const Tag &start)
+template <typename Each> void Reader::eachChild(std::string_view endName, Each &&each)
 {
-    if (start.selfClosing)
-        return;
-    open();
-    const std::string name(start.name);
     Tag &tag = m_tags[std::size_t(m_depth)];
     for (;;) {
         next(tag);
         if (tag.kind == Tag::Eof)
             mismatch();
         if (tag.kind == Tag::End) {
-            if (tag.name != name)
+            if (tag.name != endName)
                 mismatch();
             close();
             return;
         }
-        skipElement(tag);
+        each(tag);
     }
+}
+
+template <typename Each> void Reader::eachChildOf(const Tag &start, Each &&each)
+{
+    if (start.selfClosing)
+        return;
+    // The name points into the text, not into the tag, which deeper reads may reuse.
+    const std::string_view name = start.name;
+    open();
+    eachChild(name, each);
+}
+
+void Reader::skipElement(const Tag &start)
+{
+    eachChildOf(start, [this](const Tag &child) { skipElement(child); });
 }
 
 void Reader::readParamAttr(const Attr &attr, Store &store, QList<PacketParam> &params,
@@ -459,24 +475,10 @@ void Reader::readParams(const Tag &tag, Store &store, QList<PacketParam> *fieldP
     QList<PacketParam> &params = fieldParams ? *fieldParams : store.params;
     for (const Attr &a : tag.attrs)
         readParamAttr(a, store, params, fieldParams == nullptr);
-    if (tag.selfClosing)
-        return;
-    open();
-    const std::string name(tag.name);
-    Tag &child = m_tags[std::size_t(m_depth)];
-    for (;;) {
-        next(child);
-        if (child.kind == Tag::Eof)
-            mismatch();
-        if (child.kind == Tag::End) {
-            if (child.name != name)
-                mismatch();
-            close();
-            return;
-        }
+    eachChildOf(tag, [&](const Tag &child) {
         if (child.name != "PARAM") {
             skipElement(child);
-            continue;
+            return;
         }
         const Attr *value = child.find("Value");
         if (!value)
@@ -509,7 +511,7 @@ void Reader::readParams(const Tag &tag, Store &store, QList<PacketParam> *fieldP
         params.push_back(param);
         if (!child.selfClosing)
             skipElement(child);
-    }
+    });
 }
 
 void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int level)
@@ -575,34 +577,20 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
     if (def.type == FieldType::DataSet) {
         names.children.emplace_back();
         auto child = std::make_unique<Store>();
-        if (!tag.selfClosing) {
-            open();
-            const std::string name(tag.name);
-            Tag &inner = m_tags[std::size_t(m_depth)];
-            for (;;) {
-                next(inner);
-                if (inner.kind == Tag::Eof)
-                    mismatch();
-                if (inner.kind == Tag::End) {
-                    if (inner.name != name)
-                        mismatch();
-                    close();
-                    break;
+        eachChildOf(tag, [&](const Tag &inner) {
+            if (inner.name == "FIELDS") {
+                if (!inner.selfClosing) {
+                    open();
+                    readFields(*child, names.children.back(), level + 1);
                 }
-                if (inner.name == "FIELDS") {
-                    if (!inner.selfClosing) {
-                        open();
-                        readFields(*child, names.children.back(), level + 1);
-                    }
-                } else if (inner.name == "PARAMS") {
-                    ++m_level;
-                    readParams(inner, *child, nullptr);
-                    --m_level;
-                } else {
-                    skipElement(inner);
-                }
+            } else if (inner.name == "PARAMS") {
+                ++m_level;
+                readParams(inner, *child, nullptr);
+                --m_level;
+            } else {
+                skipElement(inner);
             }
-        }
+        });
         child->layout = Layout::build(child->defs);
         def.children = child->defs;
         store.children.push_back(std::move(child));
@@ -619,17 +607,7 @@ void Reader::readFields(Store &store, LevelNames &names, int level)
 {
     if (level > MaxOpenElements)
         mismatch();
-    Tag &tag = m_tags[std::size_t(m_depth)];
-    for (;;) {
-        next(tag);
-        if (tag.kind == Tag::Eof)
-            mismatch();
-        if (tag.kind == Tag::End) {
-            if (tag.name != "FIELDS")
-                mismatch();
-            close();
-            return;
-        }
+    eachChild("FIELDS", [&](const Tag &tag) {
         if (tag.name == "FIELD") {
             const Tag copy = tag; // readField reuses the deeper tags
             readField(copy, store, names, level);
@@ -643,7 +621,7 @@ void Reader::readFields(Store &store, LevelNames &names, int level)
         } else {
             skipElement(tag);
         }
-    }
+    });
 }
 
 void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &group,
@@ -651,19 +629,9 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
 {
     const Layout &layout = *store.layout;
     const int count = layout.fieldCount;
-    Tag &tag = m_tags[std::size_t(m_depth)];
     RowBuilder &builder = m_builders[std::size_t(m_depth)];
     bool first = checkFirst;
-    for (;;) {
-        next(tag);
-        if (tag.kind == Tag::Eof)
-            mismatch();
-        if (tag.kind == Tag::End) {
-            if (tag.name != endName)
-                mismatch();
-            close();
-            return;
-        }
+    eachChild(endName, [&](const Tag &tag) {
         if (first && tag.name.substr(0, 3) != "ROW")
             mismatch();
         first = false;
@@ -701,47 +669,32 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
             groups.push_back(g);
             builder.set(layout.nestedFields[k], g);
         }
-        if (!tag.selfClosing) {
-            open();
-            const std::string rowName(tag.name);
-            Tag &inner = m_tags[std::size_t(m_depth)];
-            for (;;) {
-                next(inner);
-                if (inner.kind == Tag::Eof)
-                    mismatch();
-                if (inner.kind == Tag::End) {
-                    if (inner.name != rowName)
-                        mismatch();
-                    close();
-                    break;
-                }
-                int nested = -1;
-                for (std::size_t k = 0; k < layout.nestedFields.size(); ++k) {
-                    if (inner.name == names.names[std::size_t(layout.nestedFields[k])])
-                        nested = int(k);
-                }
-                if (nested < 0) {
-                    skipElement(inner);
-                    continue;
-                }
-                if (inner.selfClosing)
-                    continue;
-                open();
-                const std::string elementName(inner.name);
-                Store &child = *store.children[std::size_t(nested)];
-                std::vector<Row> rows;
-                readRows(child, names.children[std::size_t(nested)], rows, elementName, false);
-                auto &target = child.groups[groups[std::size_t(nested)]];
-                for (Row &r : rows)
-                    target.push_back(std::move(r));
-                // readRows reused this level's tag object; restore our own view of the row
+        eachChildOf(tag, [&](const Tag &inner) {
+            int nested = -1;
+            for (std::size_t k = 0; k < layout.nestedFields.size(); ++k) {
+                if (inner.name == names.names[std::size_t(layout.nestedFields[k])])
+                    nested = int(k);
             }
-        }
+            if (nested < 0) {
+                skipElement(inner);
+                return;
+            }
+            if (inner.selfClosing)
+                return;
+            open();
+            const std::string_view elementName = inner.name;
+            Store &child = *store.children[std::size_t(nested)];
+            std::vector<Row> rows;
+            readRows(child, names.children[std::size_t(nested)], rows, elementName, false);
+            auto &target = child.groups[groups[std::size_t(nested)]];
+            for (Row &r : rows)
+                target.push_back(std::move(r));
+        });
         charge(builder.size() + sizeof(Row));
         Row row = builder.finish();
         row.state = state;
         group.push_back(std::move(row));
-    }
+    });
 }
 
 void Reader::finishStore(Store &store, const LevelNames &)
@@ -813,24 +766,14 @@ std::unique_ptr<Store> Reader::read(const FieldDefs *fieldsWithoutMetadata)
                 open();
                 readFields(*store, fresh->names, 0);
             }
-            Tag &after = m_tags[std::size_t(m_depth)];
-            for (;;) {
-                next(after);
-                if (after.kind == Tag::Eof)
-                    mismatch();
-                if (after.kind == Tag::End) {
-                    if (after.name != "METADATA")
-                        mismatch();
-                    close();
-                    break;
-                }
+            eachChild("METADATA", [&](const Tag &after) {
                 if (after.name == "PARAMS") {
                     const Tag copy = after;
                     readParams(copy, *store, nullptr);
                 } else {
                     skipElement(after);
                 }
-            }
+            });
             store->layout = Layout::build(store->defs);
             fresh->store = store->cloneEmpty();
             schema = fresh;
