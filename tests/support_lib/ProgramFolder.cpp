@@ -13,7 +13,7 @@ ProgramFolder::ProgramFolder()
     if (!root.mkpath(QStringLiteral("Common")) || !root.mkpath(QStringLiteral("Temp")) ||
         !root.mkpath(QStringLiteral("home/Documents")))
         qFatal("ProgramFolder: cannot create the program folder copy");
-    for (const QString name : {QStringLiteral("ProjectOptions"), QStringLiteral("History.rtf")}) {
+    for (const QString &name : {QStringLiteral("ProjectOptions"), QStringLiteral("History.rtf")}) {
         const QString target = root.filePath(QStringLiteral("Common/") + name);
         if (!QFile::copy(shipped + name, target))
             qFatal("ProgramFolder: cannot copy %s", qPrintable(shipped + name));
