@@ -2,6 +2,7 @@
 
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/Exceptions.h"
+#include "platform/dataset/FieldType.h"
 
 #include <QDate>
 #include <array>
@@ -245,7 +246,14 @@ void decodeBase64Groups(std::string_view text, std::string &out)
 
 // --- number, date and time texts ---
 
-std::optional<double> parseFloatText(std::string_view s)
+struct NumberStart
+{
+    std::size_t digits; // where the sign, if any, ends
+    bool negative;
+};
+
+// A number text needs a digit with no letter before it; blanks and a sign may lead.
+std::optional<NumberStart> numberStart(std::string_view s)
 {
     std::size_t first = 0;
     while (first < s.size() && !isDigit(s[first]))
@@ -264,6 +272,16 @@ std::optional<double> parseFloatText(std::string_view s)
         negative = s[i] == '-';
         ++i;
     }
+    return NumberStart{i, negative};
+}
+
+std::optional<double> parseFloatText(std::string_view s)
+{
+    const auto start = numberStart(s);
+    if (!start)
+        return std::nullopt;
+    std::size_t i = start->digits;
+    const bool negative = start->negative;
     std::string mantissa;
     int exponent = 0;
     bool point = false;
@@ -519,6 +537,8 @@ std::array<QByteArray, 128> makeHighUtf8()
 
 const char *packetTypeName(FieldType type)
 {
+    if (isBlobType(type))
+        return "bin.hex";
     switch (type) {
     case FieldType::String:
     case FieldType::FixedChar:
@@ -565,14 +585,6 @@ const char *packetTypeName(FieldType type)
         return "SQLdateTimeOffset";
     case FieldType::Bytes:
     case FieldType::VarBytes:
-    case FieldType::Blob:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
-    case FieldType::Graphic:
-    case FieldType::FmtMemo:
-    case FieldType::ParadoxOle:
-    case FieldType::DBaseOle:
-    case FieldType::TypedBinary:
         return "bin.hex";
     case FieldType::DataSet:
         return "nested";
@@ -880,23 +892,11 @@ void appendValue(QByteArray &out, const FieldSlot &slot, const char *row)
 
 std::optional<std::int64_t> parseIntegerText(std::string_view s)
 {
-    std::size_t first = 0;
-    while (first < s.size() && !isDigit(s[first]))
-        ++first;
-    if (first == s.size())
+    const auto start = numberStart(s);
+    if (!start)
         return std::nullopt;
-    for (std::size_t j = 0; j < first; ++j) {
-        if (isLetter(s[j]))
-            return std::nullopt;
-    }
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-        negative = s[i] == '-';
-        ++i;
-    }
+    std::size_t i = start->digits;
+    const bool negative = start->negative;
     std::uint64_t v = 0;
     for (; i < s.size() && isDigit(s[i]); ++i)
         v = v * 10 + std::uint64_t(s[i] - '0'); // wraps like the field's width does
