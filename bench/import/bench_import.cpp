@@ -1,0 +1,169 @@
+// A whole import of a large archive through the program's own windows: extraction, loading,
+// Change, Verify and Post of a purchase invoice archive into a demo company, each in documents
+// per second, then the peak resident memory.
+//
+//   bench_import [documents=5000]
+
+#include "DocumentWindowFixture.h"
+#include "LargeArchive.h"
+#include "import/fmQuarnUnit.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/widgets/LookupComboBox.h"
+#include "shell/fmMainUnit.h"
+#include "support/OptionsFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+const QString kPosted = QStringLiteral("Record(s) successfully posted to database");
+
+// The tax map of the options file: the exporter's sales codes become our purchase codes.
+QString taxMap()
+{
+    plat::ClientDataSet map;
+    plat::FieldDef seq = plat::FieldDef::make("Seq", plat::FieldType::AutoInc);
+    seq.readOnly = true;
+    map.FieldDefsList() = {seq, plat::FieldDef::make("SLTax", plat::FieldType::String, 10),
+                           plat::FieldDef::make("PHTax", plat::FieldType::String, 10)};
+    map.CreateDataSet();
+    for (const auto &[sales, purchase] : {std::pair{"SR", "TX"}, {"SV", "IM"}, {"ZR", "NR"}}) {
+        map.Append();
+        map.FieldByName("SLTax")->SetAsString(QString::fromLatin1(sales));
+        map.FieldByName("PHTax")->SetAsString(QString::fromLatin1(purchase));
+        map.Post();
+    }
+    return map.XMLData();
+}
+
+// A figure of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when not found.
+qint64 statusKilobytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void report(const char *step, int documents, qint64 nanoseconds)
+{
+    const double ms = double(nanoseconds) / 1e6;
+    std::printf("import %s: %d documents in %.1f ms, %.1f documents/s\n", step, documents, ms,
+                ms > 0 ? documents * 1000.0 / ms : 0.0);
+    std::fflush(stdout);
+    std::fprintf(stderr, "  (after %s: VmRSS %lld kB, VmHWM %lld kB)\n", step,
+                 statusKilobytes("VmRSS"), statusKilobytes("VmHWM"));
+}
+
+int fail(const QString &what)
+{
+    std::fprintf(stderr, "bench_import: %s\n", qPrintable(what));
+    return 1;
+}
+
+int countWhere(const DocumentWindowFixture &app, const QString &sql)
+{
+    const QStringList n = packetColumn(app.company.server()->DBManager()->Execute(sql), "N");
+    return n.isEmpty() ? -1 : n.first().toInt();
+}
+
+int marked(plat::ClientDataSet *master)
+{
+    int count = 0;
+    for (master->First(); !master->Eof(); master->Next())
+        count += master->FieldByName("Checked")->AsString() == QLatin1String("T");
+    master->First();
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A benchmark, not a test: nobody sets the platform for it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int documents = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+
+    DocumentWindowFixture app;
+    WriteOptionValue(app.optionsPath(), "TaxList", taxMap(), "Memo");
+    QElapsedTimer timer;
+    timer.start();
+    const LargeArchive archive =
+        writeLargeArchive(app.dir.filePath(QStringLiteral("PH_PI-large.zip")), documents);
+    std::fprintf(stderr,
+                 "  (archive of %d documents written in %.1f s: %lld bytes, %lld deflated)\n",
+                 documents, double(timer.nsecsElapsed()) / 1e9, archive.uncompressedBytes,
+                 archive.compressedBytes);
+    const int before = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI");
+
+    auto *w = app.open<TfmQuarn>(QStringLiteral("dxbb_PH_PI"));
+    if (!w)
+        return fail(QStringLiteral("the purchase invoice window did not open"));
+
+    // Extraction on its own, as Get File starts with it.
+    timer.start();
+    fmMain->UnZipFile(archive.path);
+    const qint64 extraction = timer.nsecsElapsed();
+    report("extraction", documents, extraction);
+
+    // Get File extracts again and loads; loading is what is left after extraction.
+    app.prompts.nextFileName = archive.path;
+    timer.start();
+    w->btnGetFile->click();
+    const qint64 getFile = timer.nsecsElapsed();
+    if (!app.prompts.errors.isEmpty())
+        return fail(QStringLiteral("Get File: ") + app.prompts.errors.join(QStringLiteral("; ")));
+    if (w->cdsMain->RecordCount() != documents)
+        return fail(QStringLiteral("Get File loaded %1 documents").arg(w->cdsMain->RecordCount()));
+    report("loading", documents, std::max<qint64>(0, getFile - extraction));
+
+    w->edCode->setValue(QStringLiteral("400-K001"));
+    timer.start();
+    w->btnChange->click();
+    const qint64 change = timer.nsecsElapsed();
+    if (app.prompts.informations.value(app.prompts.informations.size() - 1) !=
+        QLatin1String("Changes Done."))
+        return fail(QStringLiteral("Change did not finish: ") +
+                    app.prompts.errors.join(QStringLiteral("; ")));
+    report("change", documents, change);
+
+    timer.start();
+    w->btnVerify->click();
+    const qint64 verify = timer.nsecsElapsed();
+    const int passed = marked(w->cdsMain);
+    if (passed != documents)
+        return fail(QStringLiteral("Verify passed %1 of %2 documents; first status: %3")
+                        .arg(passed)
+                        .arg(documents)
+                        .arg(w->cdsMain->FieldByName("Status")->AsString().trimmed()));
+    report("verify", documents, verify);
+
+    timer.start();
+    w->btnPost->click();
+    const qint64 post = timer.nsecsElapsed();
+    if (!app.prompts.errors.isEmpty() || app.prompts.informations.last() != kPosted)
+        return fail(QStringLiteral("Post: ") + app.prompts.errors.join(QStringLiteral("; ")));
+    const int posted = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI") - before;
+    if (posted != documents)
+        return fail(QStringLiteral("Post stored %1 of %2 documents").arg(posted).arg(documents));
+    report("post", documents, post);
+
+    std::printf("import peak memory: VmHWM %lld kB, archive %lld bytes uncompressed "
+                "(%.1f MB, %lld bytes deflated)\n",
+                statusKilobytes("VmHWM"), archive.uncompressedBytes,
+                double(archive.uncompressedBytes) / (1024.0 * 1024.0), archive.compressedBytes);
+    return 0;
+}
