@@ -123,6 +123,20 @@ void ClientDataSet::Impl::invalidateView()
     viewValid = false;
 }
 
+void ClientDataSet::Impl::toFirst()
+{
+    cur = shown().empty() ? -1 : 0;
+    bof = true;
+    eof = cur < 0;
+}
+
+void ClientDataSet::Impl::restartView()
+{
+    invalidateView();
+    toFirst();
+    notifyReset();
+}
+
 bool ClientDataSet::Impl::passesFilter(const Row &row) const
 {
     if (!filtered || filter.isEmpty())
@@ -212,11 +226,7 @@ void ClientDataSet::Impl::openOn(std::unique_ptr<Store> newStore)
     active = true;
     state = DataSetState::Browse;
     resolveIndexAndFilter();
-    invalidateView();
-    cur = shown().empty() ? -1 : 0;
-    bof = true;
-    eof = cur < 0;
-    notifyReset();
+    restartView();
     notifyCurrent();
     setState(DataSetState::Browse);
     bindChildren();
@@ -266,11 +276,7 @@ void ClientDataSet::Impl::bindChildren()
         c->active = true;
         c->fields.clear();
         c->resolveIndexAndFilter();
-        c->invalidateView();
-        c->cur = c->shown().empty() ? -1 : 0;
-        c->bof = true;
-        c->eof = c->cur < 0;
-        c->notifyReset();
+        c->restartView();
         c->notifyCurrent();
         c->setState(DataSetState::Browse);
         c->bindChildren();
@@ -693,11 +699,7 @@ void ClientDataSet::Impl::masterMoved()
         buffer.clear();
         state = DataSetState::Browse;
     }
-    invalidateView();
-    cur = shown().empty() ? -1 : 0;
-    bof = true;
-    eof = cur < 0;
-    notifyReset();
+    restartView();
     scrolled();
 }
 
@@ -795,9 +797,7 @@ void ClientDataSet::First()
     d->checkActive();
     d->checkBrowseMode();
     const int old = d->cur;
-    d->cur = d->shown().empty() ? -1 : 0;
-    d->bof = true;
-    d->eof = d->cur < 0;
+    d->toFirst();
     if (old != d->cur)
         d->scrolled();
 }
@@ -944,11 +944,7 @@ void ClientDataSet::SetIndexFieldNames(const QString &fieldName)
     if (!d->active)
         return;
     d->resolveIndexAndFilter();
-    d->invalidateView();
-    d->cur = d->shown().empty() ? -1 : 0;
-    d->bof = true;
-    d->eof = d->cur < 0;
-    d->notifyReset();
+    d->restartView();
     d->scrolled();
 }
 
@@ -973,11 +969,7 @@ void ClientDataSet::SetFilter(const QString &filter)
         return;
     d->resolveIndexAndFilter();
     if (d->filtered) {
-        d->invalidateView();
-        d->cur = d->shown().empty() ? -1 : 0;
-        d->bof = true;
-        d->eof = d->cur < 0;
-        d->notifyReset();
+        d->restartView();
         d->scrolled();
     }
 }
@@ -996,11 +988,7 @@ void ClientDataSet::SetFiltered(bool on)
     d->filtered = on;
     if (!d->active)
         return;
-    d->invalidateView();
-    d->cur = d->shown().empty() ? -1 : 0;
-    d->bof = true;
-    d->eof = d->cur < 0;
-    d->notifyReset();
+    d->restartView();
     d->scrolled();
 }
 

@@ -76,6 +76,8 @@ struct ClientDataSet::Impl
     const detail::Layout &layout() const { return *store->layout; }
     const std::vector<std::uint32_t> &shown() const;
     void invalidateView();
+    void toFirst();     // the current row is the view's first, if any
+    void restartView(); // the view is built anew and shown from its first row
     bool passesFilter(const detail::Row &row) const;
     bool lessInOrder(const detail::Row &a, const detail::Row &b) const;
     const detail::Row *currentRow() const;
