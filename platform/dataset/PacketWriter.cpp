@@ -168,20 +168,7 @@ public:
         }
         if (def.calculated)
             out.append(" CALCULATED=\"1\"");
-        QList<const PacketParam *> elements;
-        for (const PacketParam &p : def.params) {
-            if (p.name.compare(u"FIELDPROPS", Qt::CaseInsensitive) == 0)
-                continue;
-            if (isAttributeParam(p.name)) {
-                out.append(' ');
-                appendUtf8Escaped(out, p.name);
-                out.append("=\"");
-                appendParamValue(out, p);
-                out.append('"');
-            } else {
-                elements.push_back(&p);
-            }
-        }
+        const QList<const PacketParam *> elements = paramAttributes(def.params);
         if (def.type == FieldType::DataSet) {
             out.append('>');
             const Store &child = *store.children[std::size_t(
@@ -197,6 +184,26 @@ public:
         } else {
             out.append("/>");
         }
+    }
+
+    // Writes the parameters that stand as attributes and returns those that need an element.
+    QList<const PacketParam *> paramAttributes(const QList<PacketParam> &list)
+    {
+        QList<const PacketParam *> elements;
+        for (const PacketParam &p : list) {
+            if (p.name.compare(u"FIELDPROPS", Qt::CaseInsensitive) == 0)
+                continue;
+            if (isAttributeParam(p.name)) {
+                out.append(' ');
+                appendUtf8Escaped(out, p.name);
+                out.append("=\"");
+                appendParamValue(out, p);
+                out.append('"');
+            } else {
+                elements.push_back(&p);
+            }
+        }
+        return elements;
     }
 
     void paramElements(const QList<const PacketParam *> &elements)
@@ -258,20 +265,7 @@ public:
             appendInteger(out, store.autoInc);
             out.append('"');
         }
-        QList<const PacketParam *> elements;
-        for (const PacketParam &p : store.params) {
-            if (p.name.compare(u"FIELDPROPS", Qt::CaseInsensitive) == 0)
-                continue;
-            if (isAttributeParam(p.name)) {
-                out.append(' ');
-                appendUtf8Escaped(out, p.name);
-                out.append("=\"");
-                appendParamValue(out, p);
-                out.append('"');
-            } else {
-                elements.push_back(&p);
-            }
-        }
+        const QList<const PacketParam *> elements = paramAttributes(store.params);
         if (elements.isEmpty()) {
             out.append("/>");
             return;
