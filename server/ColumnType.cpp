@@ -19,28 +19,6 @@ using plat::VarType;
                                     .arg(column.name, shown, reason));
 }
 
-bool isIntegerKind(VarType t)
-{
-    switch (t) {
-    case VarType::Int8:
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-    case VarType::UInt8:
-    case VarType::UInt16:
-    case VarType::UInt32:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumberKind(VarType t)
-{
-    return isIntegerKind(t) || t == VarType::Double || t == VarType::Currency ||
-           t == VarType::Decimal;
-}
-
 int integerDigits(const plat::Decimal &d)
 {
     plat::Int128 m = d.mantissa() < 0 ? -d.mantissa() : d.mantissa();
@@ -76,9 +54,9 @@ plat::Variant toInteger(const Column &column, const plat::Variant &value)
 {
     const VarType t = value.type();
     try {
-        if (isIntegerKind(t) || t == VarType::Boolean)
+        if (value.isInteger() || t == VarType::Boolean)
             return value.toInt64();
-        if (t == VarType::String || isNumberKind(t)) {
+        if (t == VarType::String || value.isNumeric()) {
             const plat::Decimal d = value.toDecimal();
             if (d.rescaled(0) != d)
                 refuse(column, value, QStringLiteral("the field holds whole numbers only"));
@@ -95,7 +73,7 @@ plat::Variant toInteger(const Column &column, const plat::Variant &value)
 plat::Variant toDecimal(const Column &column, const plat::Variant &value)
 {
     const VarType t = value.type();
-    if (t != VarType::String && !isNumberKind(t))
+    if (t != VarType::String && !value.isNumeric())
         refuse(column, value, QStringLiteral("the field holds amounts only"));
     plat::Decimal d;
     try {
@@ -130,7 +108,7 @@ plat::Variant toDate(const Column &column, const plat::Variant &value)
 
 plat::Variant toReal(const Column &column, const plat::Variant &value)
 {
-    if (value.type() != VarType::String && !isNumberKind(value.type()))
+    if (value.type() != VarType::String && !value.isNumeric())
         refuse(column, value, QStringLiteral("the field holds numbers only"));
     try {
         return value.toDouble();

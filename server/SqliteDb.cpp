@@ -153,36 +153,19 @@ void Statement::bind(int index, const QByteArray &bytes)
 void Statement::bindVariant(int index, const plat::Variant &value)
 {
     using plat::VarType;
-    switch (value.type()) {
-    case VarType::Empty:
-    case VarType::Null:
+    const VarType type = value.type();
+    if (value.isMissing())
         bindNull(index);
-        break;
-    case VarType::Boolean:
-    case VarType::Int8:
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Int64:
-    case VarType::UInt8:
-    case VarType::UInt16:
-    case VarType::UInt32:
+    else if (value.isInteger() || type == VarType::Boolean)
         bind(index, value.toInt64());
-        break;
-    case VarType::Double:
-    case VarType::Currency:
-    case VarType::Decimal:
+    else if (value.isNumeric())
         bind(index, value.toDouble());
-        break;
-    case VarType::Date:
+    else if (type == VarType::Date)
         bind(index, value.toDate().toString(Qt::ISODate));
-        break;
-    case VarType::Bytes:
+    else if (type == VarType::Bytes)
         bind(index, value.toBytes());
-        break;
-    default:
+    else
         bind(index, value.toText());
-        break;
-    }
 }
 
 bool Statement::step()

@@ -164,7 +164,7 @@ VarType Variant::type() const
     return static_cast<VarType>(m_value.index());
 }
 
-bool Variant::isNumeric() const
+bool Variant::isInteger() const
 {
     switch (type()) {
     case VarType::Int8:
@@ -174,13 +174,16 @@ bool Variant::isNumeric() const
     case VarType::UInt8:
     case VarType::UInt16:
     case VarType::UInt32:
-    case VarType::Double:
-    case VarType::Currency:
-    case VarType::Decimal:
         return true;
     default:
         return false;
     }
+}
+
+bool Variant::isNumeric() const
+{
+    const VarType t = type();
+    return isInteger() || t == VarType::Double || t == VarType::Currency || t == VarType::Decimal;
 }
 
 QString Variant::typeName(VarType type)

@@ -66,7 +66,8 @@ public:
     bool isNull() const { return type() == VarType::Null; }
     // Empty or Null.
     bool isMissing() const { return isEmpty() || isNull(); }
-    bool isNumeric() const;
+    bool isInteger() const; // a whole-number type (not Boolean)
+    bool isNumeric() const; // an integer, Double, Currency or Decimal
     // Name of the type as error messages spell it: "Null", "Empty", "String", "Integer", ...
     static QString typeName(VarType type);
 

@@ -11,6 +11,8 @@ class TestVariant : public QObject
 private slots:
     void emptyAndNullAreDistinct();
     void typesOfConstructors();
+    void integerAndNumericTypes_data();
+    void integerAndNumericTypes();
     void asText_data();
     void asText();
     void nullAsStrictTextFails();
@@ -62,6 +64,38 @@ void TestVariant::typesOfConstructors()
     QCOMPARE(Variant(QDateTime(QDate(2024, 1, 2), QTime(1, 2))).type(), VarType::DateTime);
     QCOMPARE(Variant(u"x").type(), VarType::String);
     QCOMPARE(Variant(QByteArray("x")).type(), VarType::Bytes);
+}
+
+void TestVariant::integerAndNumericTypes_data()
+{
+    QTest::addColumn<Variant>("value");
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<bool>("numeric");
+    QTest::newRow("Empty") << Variant() << false << false;
+    QTest::newRow("Null") << Variant::null() << false << false;
+    QTest::newRow("Boolean") << Variant(true) << false << false;
+    QTest::newRow("Int8") << Variant(std::int8_t(-1)) << true << true;
+    QTest::newRow("Int16") << Variant(std::int16_t(1)) << true << true;
+    QTest::newRow("Int32") << Variant(1) << true << true;
+    QTest::newRow("Int64") << Variant(std::int64_t(1)) << true << true;
+    QTest::newRow("UInt8") << Variant(std::uint8_t(1)) << true << true;
+    QTest::newRow("UInt16") << Variant(std::uint16_t(1)) << true << true;
+    QTest::newRow("UInt32") << Variant(std::uint32_t(1)) << true << true;
+    QTest::newRow("Double") << Variant(1.5) << false << true;
+    QTest::newRow("Currency") << Variant(Currency()) << false << true;
+    QTest::newRow("Decimal") << Variant(Decimal()) << false << true;
+    QTest::newRow("Date") << Variant(QDate(2024, 1, 2)) << false << false;
+    QTest::newRow("String of digits") << Variant(u"12") << false << false;
+    QTest::newRow("Bytes") << Variant(QByteArray("1")) << false << false;
+}
+
+void TestVariant::integerAndNumericTypes()
+{
+    QFETCH(Variant, value);
+    QFETCH(bool, integer);
+    QFETCH(bool, numeric);
+    QCOMPARE(value.isInteger(), integer);
+    QCOMPARE(value.isNumeric(), numeric);
 }
 
 void TestVariant::asText_data()
