@@ -2,7 +2,6 @@
 
 #include "platform/core/Exceptions.h"
 
-#include <QtEndian>
 #include <lzma.h>
 #include <zlib.h>
 
@@ -10,25 +9,14 @@ namespace vantora {
 
 namespace {
 
+using zip::put16;
+using zip::put32;
+
 constexpr quint16 FlagLzmaEndMarker = 0x0002;
 constexpr quint16 FlagUtf8Name = 0x0800;
 // 1980-01-01 00:00 in DOS form: a fixed stamp keeps generated archives identical run to run.
 constexpr quint16 DosTime = 0;
 constexpr quint16 DosDate = (0 << 9) | (1 << 5) | 1;
-
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
 QByteArray deflateRaw(const QByteArray &data)
 {
@@ -105,13 +93,18 @@ void ZipWriter::write(const QByteArray &bytes)
 
 void ZipWriter::addFile(const QString &name, const QByteArray &data, Method method)
 {
-    Entry e;
+    zip::EntryRecord e;
     e.name = name.toUtf8();
+    e.versionMadeBy = (3 << 8) | 63; // Unix
+    e.versionNeeded = method == Method::Lzma ? 63 : 20;
+    e.flags = FlagUtf8Name;
+    e.method = quint16(method);
+    e.dosTime = DosTime;
+    e.dosDate = DosDate;
     e.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
                           uInt(data.size())));
     e.size = quint32(data.size());
-    e.method = quint16(method);
-    e.flags = FlagUtf8Name;
+    e.externalAttributes = quint32(0100644) << 16;
     QByteArray body;
     switch (method) {
     case Method::Stored:
@@ -129,18 +122,7 @@ void ZipWriter::addFile(const QString &name, const QByteArray &data, Method meth
     e.offset = quint32(m_file.pos());
 
     QByteArray header;
-    put32(header, 0x04034b50);
-    put16(header, method == Method::Lzma ? 63 : 20); // version needed to extract
-    put16(header, e.flags);
-    put16(header, e.method);
-    put16(header, DosTime);
-    put16(header, DosDate);
-    put32(header, e.crc);
-    put32(header, e.compressedSize);
-    put32(header, e.size);
-    put16(header, quint16(e.name.size()));
-    put16(header, 0);
-    header.append(e.name);
+    zip::appendLocalHeader(header, e);
     write(header);
     write(body);
     m_entries.append(e);
@@ -150,35 +132,10 @@ void ZipWriter::finish()
 {
     const quint32 start = quint32(m_file.pos());
     QByteArray dir;
-    for (const Entry &e : m_entries) {
-        put32(dir, 0x02014b50);
-        put16(dir, (3 << 8) | 63); // made by: Unix
-        put16(dir, e.method == 14 ? 63 : 20);
-        put16(dir, e.flags);
-        put16(dir, e.method);
-        put16(dir, DosTime);
-        put16(dir, DosDate);
-        put32(dir, e.crc);
-        put32(dir, e.compressedSize);
-        put32(dir, e.size);
-        put16(dir, quint16(e.name.size()));
-        put16(dir, 0); // extra
-        put16(dir, 0); // comment
-        put16(dir, 0); // disk
-        put16(dir, 0); // internal attributes
-        put32(dir, quint32(0100644) << 16);
-        put32(dir, e.offset);
-        dir.append(e.name);
-    }
+    for (const zip::EntryRecord &e : m_entries)
+        zip::appendCentralRecord(dir, e);
     QByteArray end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, quint16(m_entries.size()));
-    put16(end, quint16(m_entries.size()));
-    put32(end, quint32(dir.size()));
-    put32(end, start);
-    put16(end, 0);
+    zip::appendEndOfCentralDirectory(end, quint16(m_entries.size()), quint32(dir.size()), start);
     write(dir);
     write(end);
     if (!m_file.flush())

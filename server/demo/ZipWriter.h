@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/demo/ZipRecords.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -23,21 +25,10 @@ public:
     void finish();
 
 private:
-    struct Entry
-    {
-        QByteArray name;
-        quint32 crc = 0;
-        quint32 compressedSize = 0;
-        quint32 size = 0;
-        quint16 method = 0;
-        quint16 flags = 0;
-        quint32 offset = 0;
-    };
-
     void write(const QByteArray &bytes);
 
     QFile m_file;
-    QList<Entry> m_entries;
+    QList<zip::EntryRecord> m_entries;
     bool m_finished = false;
 };
 

@@ -1,5 +1,7 @@
 #include "ZipArchiveBuilder.h"
 
+#include "server/demo/ZipRecords.h"
+
 #include <QFile>
 #include <cstring>
 #include <lzma.h>
@@ -8,17 +10,8 @@
 
 namespace {
 
-void put16(QByteArray &out, quint32 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, quint32 value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
+using vantora::zip::put16;
+using vantora::zip::put32;
 
 // The upper half of code page 437, from 0x80 on.
 const char16_t cp437High[129] =
@@ -127,7 +120,7 @@ QByteArray ZipArchiveBuilder::unicodePathField(const QByteArray &storedName,
     const QByteArray utf8 = unicodeName.toUtf8();
     QByteArray field;
     put16(field, 0x7075);
-    put16(field, quint32(1 + 4 + utf8.size()));
+    put16(field, quint16(1 + 4 + utf8.size()));
     field.append(char(1)); // version
     put32(field, crc32Of(storedName) ^ (matchingCrc ? 0u : 0xFFFFFFFFu));
     field.append(utf8);
@@ -150,57 +143,29 @@ QByteArray ZipArchiveBuilder::toBytes() const
     QByteArray central;
     for (const Entry &entry : m_entries) {
         const Compressed packed = compress(entry);
-        const quint16 flags = entry.flags | packed.flags;
-        const quint32 crc = crc32Of(entry.data) ^ (entry.damageCrc ? 0x00010000u : 0u);
-        const quint32 size =
+        vantora::zip::EntryRecord record;
+        record.name = entry.name;
+        record.extra = entry.extra;
+        record.versionMadeBy = entry.versionMadeBy;
+        record.versionNeeded = entry.method == Lzma ? 63 : 20;
+        record.flags = entry.flags | packed.flags;
+        record.method = entry.method;
+        record.dosTime = (12 << 11) | (30 << 5);    // 12:30:00
+        record.dosDate = (44 << 9) | (5 << 5) | 17; // 2024-05-17
+        record.crc = crc32Of(entry.data) ^ (entry.damageCrc ? 0x00010000u : 0u);
+        record.compressedSize = quint32(packed.bytes.size());
+        record.size =
             entry.declaredSize >= 0 ? quint32(entry.declaredSize) : quint32(entry.data.size());
-        const quint16 needed = entry.method == Lzma ? 63 : 20;
-        const quint32 offset = quint32(out.size());
-        const quint16 time = (12 << 11) | (30 << 5);    // 12:30:00
-        const quint16 date = (44 << 9) | (5 << 5) | 17; // 2024-05-17
-
-        put32(out, 0x04034b50);
-        put16(out, needed);
-        put16(out, flags);
-        put16(out, entry.method);
-        put16(out, time);
-        put16(out, date);
-        put32(out, crc);
-        put32(out, quint32(packed.bytes.size()));
-        put32(out, size);
-        put16(out, quint32(entry.name.size()));
-        put16(out, quint32(entry.extra.size()));
-        out.append(entry.name).append(entry.extra).append(packed.bytes);
-
-        put32(central, 0x02014b50);
-        put16(central, entry.versionMadeBy);
-        put16(central, needed);
-        put16(central, flags);
-        put16(central, entry.method);
-        put16(central, time);
-        put16(central, date);
-        put32(central, crc);
-        put32(central, quint32(packed.bytes.size()));
-        put32(central, size);
-        put16(central, quint32(entry.name.size()));
-        put16(central, quint32(entry.extra.size()));
-        put16(central, 0); // comment
-        put16(central, 0); // disk
-        put16(central, 0); // internal attributes
-        put32(central, entry.externalAttributes);
-        put32(central, offset);
-        central.append(entry.name).append(entry.extra);
+        record.externalAttributes = entry.externalAttributes;
+        record.offset = quint32(out.size());
+        vantora::zip::appendLocalHeader(out, record);
+        out.append(packed.bytes);
+        vantora::zip::appendCentralRecord(central, record);
     }
     const quint32 centralOffset = quint32(out.size());
     out.append(central);
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint32(m_entries.size()));
-    put16(out, quint32(m_entries.size()));
-    put32(out, quint32(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    vantora::zip::appendEndOfCentralDirectory(out, quint16(m_entries.size()),
+                                              quint32(central.size()), centralOffset);
     return out;
 }
 
