@@ -3,6 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/GridView.h"
+#include "platform/widgets/UserPrompts.h"
+#include "shell/fmMainUnit.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -35,6 +37,32 @@ void PaintEditBox(QWidget *edit, const QColor &color)
         palette.setColor(QPalette::Base, color);
         line->setPalette(palette);
     }
+}
+
+void RunDocumentAction(std::function<void()> action, std::function<void()> &prc,
+                       QElapsedTimer &started, bool &running)
+{
+    if (running)
+        return;
+    prc = std::move(action);
+    // Kept alive here even when the action replaces prc.
+    const std::function<void()> current = prc;
+    running = true;
+    started.start();
+    try {
+        fmMain->ShowWait(current);
+    } catch (...) {
+        running = false;
+        throw;
+    }
+    running = false;
+}
+
+QString AskImportArchive(QWidget *parent)
+{
+    return plat::userPrompts().openFileName(parent, QString(),
+                                            QStringLiteral("Zip files (*.zip)|*.ZIP"),
+                                            QStringLiteral("zip"), QString());
 }
 
 void ClearDocumentGrids(plat::GridView *gvMain, plat::GridView *gvDtl, plat::ClientDataSet *master)

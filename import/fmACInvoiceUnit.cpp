@@ -8,7 +8,6 @@
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LookupComboBox.h"
-#include "platform/widgets/UserPrompts.h"
 #include "shell/GuardedSlot.h"
 #include "shell/VantoraComLookupUnit.h"
 #include "shell/dmVantoraUnit.h"
@@ -153,31 +152,14 @@ void TfmACInvoice::edCodePropertiesChange()
 
 void TfmACInvoice::RunAction(std::function<void()> action)
 {
-    // A second action of this window while one runs (started from the feedback window's event
-    // processing) would run inside the first and disturb its walk over the rows: ignore it.
-    if (m_actionRunning)
-        return;
-    Prc = std::move(action);
-    // Kept alive here even when the action replaces Prc.
-    const std::function<void()> running = Prc;
-    m_actionRunning = true;
-    ActionStart.start();
-    try {
-        fmMain->ShowWait(running);
-    } catch (...) {
-        m_actionRunning = false;
-        throw;
-    }
-    m_actionRunning = false;
+    RunDocumentAction(std::move(action), Prc, ActionStart, m_actionRunning);
 }
 
 void TfmACInvoice::btnGetFileClick()
 {
     if (m_actionRunning)
         return;
-    const QString lFileName =
-        plat::userPrompts().openFileName(this, QString(), QStringLiteral("Zip files (*.zip)|*.ZIP"),
-                                         QStringLiteral("zip"), QString());
+    const QString lFileName = AskImportArchive(this);
     if (lFileName.isEmpty())
         return;
     RunAction([this, lFileName] { DoGetFile(lFileName); });
