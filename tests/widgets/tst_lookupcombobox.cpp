@@ -49,6 +49,21 @@ std::unique_ptr<plat::ClientDataSet> suppliers()
                            {"Alpha Trading", "Beta Supplies", "Bravo Works"});
 }
 
+// A box that looks up the suppliers: it holds the code and shows the list column given.
+struct SupplierLookup
+{
+    explicit SupplierLookup(const char *listColumn = "gvAPSupplierCompanyName")
+    {
+        box.setListView(&def);
+        box.setKeyFieldNames("Code");
+        box.setListColumn(listColumn);
+    }
+
+    std::unique_ptr<plat::ClientDataSet> ds = suppliers();
+    const plat::GridViewDef def = supplierView(ds.get());
+    plat::LookupComboBox box;
+};
+
 } // namespace
 
 class tst_LookupComboBox : public QObject
@@ -57,12 +72,8 @@ class tst_LookupComboBox : public QObject
 private slots:
     void valueIsTheKeyTextIsTheListColumn()
     {
-        auto ds = suppliers();
-        const plat::GridViewDef def = supplierView(ds.get());
-        plat::LookupComboBox box;
-        box.setListView(&def);
-        box.setKeyFieldNames("Code");
-        box.setListColumn("gvAPSupplierCompanyName");
+        SupplierLookup lookup;
+        plat::LookupComboBox &box = lookup.box;
         QVERIFY(box.value().isEmpty());
         QSignalSpy changed(&box, &plat::LookupComboBox::changed);
         QSignalSpy valueChanged(&box, &plat::LookupComboBox::valueChanged);
@@ -85,12 +96,8 @@ private slots:
 
     void typingChoosesByTheListColumn()
     {
-        auto ds = suppliers();
-        const plat::GridViewDef def = supplierView(ds.get());
-        plat::LookupComboBox box;
-        box.setListView(&def);
-        box.setKeyFieldNames("Code");
-        box.setListColumn("gvAPSupplierCompanyName");
+        SupplierLookup lookup;
+        plat::LookupComboBox &box = lookup.box;
         box.setIncrementalFiltering(false);
         QVERIFY(box.chooseByText("br"));
         QCOMPARE(box.value().toText(), QStringLiteral("S-BRAVO"));
@@ -110,12 +117,8 @@ private slots:
     {
         QFETCH(bool, filtering);
         QFETCH(int, rowsShown);
-        auto ds = suppliers();
-        const plat::GridViewDef def = supplierView(ds.get());
-        plat::LookupComboBox box;
-        box.setListView(&def);
-        box.setKeyFieldNames("Code");
-        box.setListColumn("gvAPSupplierCompanyName");
+        SupplierLookup lookup;
+        plat::LookupComboBox &box = lookup.box;
         box.setIncrementalFiltering(filtering);
         box.resize(215, 24);
         box.show();
@@ -137,12 +140,8 @@ private slots:
 
     void dropDownIsSizedAndResizable()
     {
-        auto ds = suppliers();
-        const plat::GridViewDef def = supplierView(ds.get());
-        plat::LookupComboBox box;
-        box.setListView(&def);
-        box.setKeyFieldNames("Code");
-        box.setListColumn("gvAPSupplierCode");
+        SupplierLookup lookup("gvAPSupplierCode");
+        plat::LookupComboBox &box = lookup.box;
         box.setDropDownWidth(400);
         box.resize(211, 24);
         box.show();
