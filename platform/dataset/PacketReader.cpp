@@ -193,7 +193,7 @@ private:
                        bool datasetLevel);
     void readRows(Store &store, const LevelNames &names, std::vector<Row> &group,
                   std::string_view endName, bool checkFirst);
-    void finishStore(Store &store, const LevelNames &names);
+    void finishStore(Store &store);
     QString text(std::string_view raw) const { return decodeText(raw, m_utf8); }
     void charge(std::size_t bytes)
     {
@@ -697,7 +697,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
     });
 }
 
-void Reader::finishStore(Store &store, const LevelNames &)
+void Reader::finishStore(Store &store)
 {
     for (std::vector<Row> &group : store.groups) {
         std::uint32_t ordinal = 1;
@@ -711,7 +711,7 @@ void Reader::finishStore(Store &store, const LevelNames &)
     }
     store.defaultOrder = order;
     for (auto &child : store.children)
-        finishStore(*child, {});
+        finishStore(*child);
 }
 
 std::unique_ptr<Store> Reader::read(const FieldDefs *fieldsWithoutMetadata)
@@ -822,7 +822,7 @@ std::unique_ptr<Store> Reader::read(const FieldDefs *fieldsWithoutMetadata)
     }
     if (inPacket)
         expectEnd("DATAPACKET");
-    finishStore(*store, names);
+    finishStore(*store);
 
     // The change log numbers rows in storage order; a modification's new version takes the
     // place of the version it replaced.
