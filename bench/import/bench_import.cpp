@@ -2,7 +2,10 @@
 // Change, Verify and Post of a purchase invoice archive into a demo company, each in documents
 // per second, then the peak resident memory.
 //
-//   bench_import [documents=5000]
+//   bench_import [documents=5000] [--quiet-grids]
+//
+// --quiet-grids keeps the grids from following the rows during Change and Post (the datasets'
+// controls are disabled around the two clicks), to show what the grids cost there.
 
 #include "DocumentWindowFixture.h"
 #include "LargeArchive.h"
@@ -18,7 +21,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -80,10 +85,13 @@ int countWhere(const DocumentWindowFixture &app, const QString &sql)
 
 int marked(plat::ClientDataSet *master)
 {
+    // The grid need not follow this walk.
+    master->DisableControls();
     int count = 0;
     for (master->First(); !master->Eof(); master->Next())
         count += master->FieldByName("Checked")->AsString() == QLatin1String("T");
     master->First();
+    master->EnableControls();
     return count;
 }
 
@@ -95,19 +103,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int documents = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    int documents = 5000;
+    bool quietGrids = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--quiet-grids") == 0)
+            quietGrids = true;
+        else
+            documents = std::max(1, std::atoi(argv[i]));
+    }
 
     DocumentWindowFixture app;
     WriteOptionValue(app.optionsPath(), "TaxList", taxMap(), "Memo");
     QElapsedTimer timer;
     timer.start();
     const LargeArchive archive =
-        writeLargeArchive(app.dir.filePath(QStringLiteral("PH_PI-large.zip")), documents);
+        writeLargeArchive(app.dir.filePath(QStringLiteral("PH_PI-large.zip")), documents, 10);
     std::fprintf(stderr,
                  "  (archive of %d documents written in %.1f s: %lld bytes, %lld deflated)\n",
                  documents, double(timer.nsecsElapsed()) / 1e9, archive.uncompressedBytes,
                  archive.compressedBytes);
     const int before = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI");
+    const int linesBefore = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PIDTL");
 
     auto *w = app.open<TfmQuarn>(QStringLiteral("dxbb_PH_PI"));
     if (!w)
@@ -130,19 +146,31 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("Get File loaded %1 documents").arg(w->cdsMain->RecordCount()));
     report("loading", documents, std::max<qint64>(0, getFile - extraction));
 
+    // Clicks a button of the window, with the grids quiet when asked; the time taken.
+    const auto timedClick = [&](QPushButton *button, bool quiet) {
+        QElapsedTimer clock;
+        clock.start();
+        if (quiet) {
+            w->cdsMain->DisableControls();
+            w->cdsDtl->DisableControls();
+        }
+        button->click();
+        if (quiet) {
+            w->cdsDtl->EnableControls();
+            w->cdsMain->EnableControls();
+        }
+        return clock.nsecsElapsed();
+    };
+
     w->edCode->setValue(QStringLiteral("400-K001"));
-    timer.start();
-    w->btnChange->click();
-    const qint64 change = timer.nsecsElapsed();
+    const qint64 change = timedClick(w->btnChange, quietGrids);
     if (app.prompts.informations.value(app.prompts.informations.size() - 1) !=
         QLatin1String("Changes Done."))
         return fail(QStringLiteral("Change did not finish: ") +
                     app.prompts.errors.join(QStringLiteral("; ")));
     report("change", documents, change);
 
-    timer.start();
-    w->btnVerify->click();
-    const qint64 verify = timer.nsecsElapsed();
+    const qint64 verify = timedClick(w->btnVerify, false);
     const int passed = marked(w->cdsMain);
     if (passed != documents)
         return fail(QStringLiteral("Verify passed %1 of %2 documents; first status: %3")
@@ -151,14 +179,17 @@ int main(int argc, char **argv)
                         .arg(w->cdsMain->FieldByName("Status")->AsString().trimmed()));
     report("verify", documents, verify);
 
-    timer.start();
-    w->btnPost->click();
-    const qint64 post = timer.nsecsElapsed();
+    const qint64 post = timedClick(w->btnPost, quietGrids);
     if (!app.prompts.errors.isEmpty() || app.prompts.informations.last() != kPosted)
         return fail(QStringLiteral("Post: ") + app.prompts.errors.join(QStringLiteral("; ")));
     const int posted = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI") - before;
     if (posted != documents)
         return fail(QStringLiteral("Post stored %1 of %2 documents").arg(posted).arg(documents));
+    const int postedLines = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PIDTL") - linesBefore;
+    if (postedLines != documents * 10)
+        return fail(QStringLiteral("Post stored %1 lines for %2 documents")
+                        .arg(postedLines)
+                        .arg(documents));
     report("post", documents, post);
 
     std::printf("import peak memory: VmHWM %lld kB, archive %lld bytes uncompressed "
