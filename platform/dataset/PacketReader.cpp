@@ -558,6 +558,12 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
             readParamAttr(a, store, def.params, false);
         }
     }
+    // Fields are found by name without regard to case: a second field of the same name could
+    // never be reached, and a nested one would stay closed.
+    for (const FieldDef &earlier : store.defs) {
+        if (earlier.name.compare(def.name, Qt::CaseInsensitive) == 0)
+            throw DatasetError(QStringLiteral("Duplicate field name '%1'").arg(def.name));
+    }
     const auto type = typeFromPacket(fieldType->value, subtype);
     if (!type)
         invalidFieldType();

@@ -696,6 +696,11 @@ void TestPacket::errors_data()
         << pk("<FIELD attrname=\"N\"/>", "", "") << 10000 << QStringLiteral("Invalid field type.");
     QTest::newRow("unknown fieldtype") << pk("<FIELD attrname=\"N\" fieldtype=\"r10\"/>", "", "")
                                        << 10000 << QStringLiteral("Invalid field type.");
+    QTest::newRow("two fields of one name")
+        << pk("<FIELD attrname=\"N\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+              "<FIELD attrname=\"n\" fieldtype=\"nested\"><FIELDS>" + f + "</FIELDS></FIELD>",
+              "", "")
+        << 0 << QStringLiteral("Duplicate field name 'n'");
     QTest::newRow("no metadata, no fields")
         << QByteArray("<DATAPACKET><ROWDATA><ROW N=\"1\"/></ROWDATA></DATAPACKET>") << 16387
         << QStringLiteral("Datapacket contains no meta data.");
