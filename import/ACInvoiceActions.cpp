@@ -72,67 +72,14 @@ void TfmACInvoice::DoGetFile(const QString &lFileName)
 
 void TfmACInvoice::LoadXMLDocuments()
 {
-    const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
-    try {
-        for (const QString &fileName : names) {
-            plat::ClientDataSet packet;
-            packet.LoadFromFile(fmMain->sOthersPath + QLatin1Char('/') + fileName);
-            if (!packet.FindField(QStringLiteral("DocKey")))
-                continue;
-            cdsMainDataSet->Append();
-            cdsMainDataSet->FieldByName(QStringLiteral("Checked"))
-                ->SetAsString(QStringLiteral("T"));
-            copyGuarded(packet, *cdsMainDataSet);
-            cdsMainDataSet->Post();
-
-            plat::ClientDataSet *lines = PacketLines(packet);
-            lines->First();
-            const bool hasDtlKey = lines->FindField(QStringLiteral("DtlKey")) != nullptr;
-            while (!lines->Eof()) {
-                if (hasDtlKey) {
-                    cdsDocDetail->Append();
-                    copyGuarded(*lines, *cdsDocDetail);
-                    cdsDocDetail->Post();
-                }
-                lines->Next();
-            }
-        }
-    } catch (...) {
-        // The row being filled when the load stopped is dropped; the documents before it stay.
-        CancelPendingEdits(cdsMainDataSet, cdsDocDetail);
-        throw;
-    }
+    LoadDocumentPackets(cdsMainDataSet, cdsDocDetail, copyGuarded, copyGuarded);
 }
 
 void TfmACInvoice::DoChangeCodes()
 {
-    cdsMainDataSet->First();
-    try {
-        while (!cdsMainDataSet->Eof()) {
-            cdsMainDataSet->Edit();
-            // Every document takes the box's value, also when the box holds none.
-            cdsMainDataSet->FieldByName(QStringLiteral("Code"))->SetValue(edCode->value());
-            cdsDocDetail->First();
-            while (!cdsDocDetail->Eof()) {
-                const QString tax = cdsDocDetail->FieldByName(QStringLiteral("Tax"))->AsString();
-                if (!tax.trimmed().isEmpty()) {
-                    cdsDocDetail->Edit();
-                    cdsDocDetail->FieldByName(QStringLiteral("Tax"))
-                        ->SetAsString(fmMain->GetTaxCode(tax, lTax));
-                    cdsDocDetail->Post();
-                }
-                cdsDocDetail->Next();
-            }
-            cdsMainDataSet->Next();
-        }
-    } catch (...) {
-        // What was changed before the failure stays, the current document's code included.
-        if (cdsDocDetail->Active() && cdsDocDetail->State() != plat::DataSetState::Browse)
-            cdsDocDetail->Cancel();
-        if (cdsMainDataSet->Active() && cdsMainDataSet->State() != plat::DataSetState::Browse)
-            cdsMainDataSet->Post();
-        throw;
-    }
+    // Every document takes the box's value, also when the box holds none.
+    ChangeDocumentCodes(cdsMainDataSet, cdsDocDetail, lTax,
+                        [this](plat::Field &code) { code.SetValue(edCode->value()); });
     if (gvMain->rowCount() > 0)
         gvMain->setFocusedRowIndex(0);
     plat::userPrompts().information(this, QStringLiteral("Changes Done."));

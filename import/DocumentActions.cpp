@@ -124,6 +124,72 @@ void CancelPendingEdits(plat::ClientDataSet *master, plat::ClientDataSet *lines)
         master->Cancel();
 }
 
+void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
+                         const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine)
+{
+    const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
+    try {
+        for (const QString &fileName : names) {
+            plat::ClientDataSet packet;
+            packet.LoadFromFile(fmMain->sOthersPath + QLatin1Char('/') + fileName);
+            if (!packet.FindField(QStringLiteral("DocKey")))
+                continue;
+            master->Append();
+            master->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
+            copyHeader(packet, *master);
+            master->Post();
+
+            plat::ClientDataSet *packetLines = PacketLines(packet);
+            packetLines->First();
+            const bool hasDtlKey = packetLines->FindField(QStringLiteral("DtlKey")) != nullptr;
+            while (!packetLines->Eof()) {
+                if (hasDtlKey) {
+                    lines->Append();
+                    copyLine(*packetLines, *lines);
+                    lines->Post();
+                }
+                packetLines->Next();
+            }
+        }
+    } catch (...) {
+        // The row being filled when the load stopped is dropped; the documents before it stay.
+        CancelPendingEdits(master, lines);
+        throw;
+    }
+}
+
+void ChangeDocumentCodes(plat::ClientDataSet *master, plat::ClientDataSet *lines,
+                         const QString &taxColumn,
+                         const std::function<void(plat::Field &code)> &setCode)
+{
+    master->First();
+    try {
+        while (!master->Eof()) {
+            master->Edit();
+            setCode(*master->FieldByName(QStringLiteral("Code")));
+            lines->First();
+            while (!lines->Eof()) {
+                const QString tax = lines->FieldByName(QStringLiteral("Tax"))->AsString();
+                if (!tax.trimmed().isEmpty()) {
+                    lines->Edit();
+                    lines->FieldByName(QStringLiteral("Tax"))
+                        ->SetAsString(fmMain->GetTaxCode(tax, taxColumn));
+                    lines->Post();
+                }
+                lines->Next();
+            }
+            master->Next();
+        }
+    } catch (...) {
+        // What was changed before the failure stays, the current document's code included.
+        if (lines->Active() && lines->State() != plat::DataSetState::Browse)
+            lines->Cancel();
+        if (master->Active() && master->State() != plat::DataSetState::Browse)
+            master->Post();
+        throw;
+    }
+}
+
 bool HoldsMessage(const QStringList &messages)
 {
     return !MessageListText(messages).trimmed().isEmpty();

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace plat {
 class ClientDataSet;
+class Field;
 class GridView;
 } // namespace plat
 
@@ -49,6 +50,24 @@ QStringList SplitLines(const QString &text);
 // The line table of a loaded packet's header; a packet without "sdsDocDetail" gives the closed
 // dataset's error.
 plat::ClientDataSet *PacketLines(plat::ClientDataSet &packet);
+
+// Copies the current row of a packet table into the row being appended to a window's table.
+using PacketRowCopy = std::function<void(plat::ClientDataSet &from, plat::ClientDataSet &to)>;
+
+// Appends a document for every packet of the unpacked archive that has a DocKey field: marked
+// "T", its header copied by `copyHeader`, then each of its lines by `copyLine` (only when the
+// packet's lines have a DtlKey field). A failure drops the row being filled and ends the load;
+// the documents before it stay.
+void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
+                         const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine);
+
+// The walk of Change: every document from the first is edited and given its company code by
+// `setCode` (handed its "Code" field); every line with a tax code has it mapped through
+// fmMain->GetTaxCode in the tax-map column `taxColumn`. On a failure what was changed stays,
+// the current document's code included, and the failure goes on to the caller.
+void ChangeDocumentCodes(plat::ClientDataSet *master, plat::ClientDataSet *lines,
+                         const QString &taxColumn,
+                         const std::function<void(plat::Field &code)> &setCode);
 
 // Drops an edit or insert left pending in the datasets by a failed load.
 void CancelPendingEdits(plat::ClientDataSet *master, plat::ClientDataSet *lines);

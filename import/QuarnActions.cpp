@@ -76,6 +76,18 @@ void copyLine(plat::ClientDataSet &packetLines, plat::ClientDataSet &cdsDtl)
     cdsDtl.FieldByName(QStringLiteral("AmountWithTax"))->SetValue(plat::Variant(amount + taxAmt));
 }
 
+// The header takes every field of the packet that the table has, as it is.
+void copyHeader(plat::ClientDataSet &packet, plat::ClientDataSet &cdsMain)
+{
+    for (int i = 0; i < packet.FieldCount(); ++i) {
+        const plat::Field *from = packet.Fields(i);
+        if (from->DataType() == plat::FieldType::DataSet)
+            continue;
+        if (plat::Field *to = cdsMain.FindField(from->FieldName()))
+            to->SetValue(from->Value());
+    }
+}
+
 } // namespace
 
 void TfmQuarn::DoGetFile(const QString &lFileName)
@@ -106,73 +118,17 @@ void TfmQuarn::DoGetFile(const QString &lFileName)
 
 void TfmQuarn::LoadXMLDocuments()
 {
-    const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
-    try {
-        for (const QString &fileName : names) {
-            plat::ClientDataSet packet;
-            packet.LoadFromFile(fmMain->sOthersPath + QLatin1Char('/') + fileName);
-            if (!packet.FindField(QStringLiteral("DocKey")))
-                continue;
-            cdsMain->Append();
-            cdsMain->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
-            for (int i = 0; i < packet.FieldCount(); ++i) {
-                const plat::Field *from = packet.Fields(i);
-                if (from->DataType() == plat::FieldType::DataSet)
-                    continue;
-                if (plat::Field *to = cdsMain->FindField(from->FieldName()))
-                    to->SetValue(from->Value());
-            }
-            cdsMain->Post();
-
-            plat::ClientDataSet *lines = PacketLines(packet);
-            lines->First();
-            const bool hasDtlKey = lines->FindField(QStringLiteral("DtlKey")) != nullptr;
-            while (!lines->Eof()) {
-                if (hasDtlKey) {
-                    cdsDtl->Append();
-                    copyLine(*lines, *cdsDtl);
-                    cdsDtl->Post();
-                }
-                lines->Next();
-            }
-        }
-    } catch (...) {
-        // The row being filled when the load stopped is dropped; the documents before it stay.
-        CancelPendingEdits(cdsMain, cdsDtl);
-        throw;
-    }
+    LoadDocumentPackets(cdsMain, cdsDtl, copyHeader, copyLine);
 }
 
 void TfmQuarn::DoChangeCodes()
 {
-    cdsMain->First();
-    try {
-        while (!cdsMain->Eof()) {
-            cdsMain->Edit();
-            const QString code = edCode->value().toText();
-            if (!code.trimmed().isEmpty())
-                cdsMain->FieldByName(QStringLiteral("Code"))->SetAsString(code);
-            cdsDtl->First();
-            while (!cdsDtl->Eof()) {
-                const QString tax = cdsDtl->FieldByName(QStringLiteral("Tax"))->AsString();
-                if (!tax.trimmed().isEmpty()) {
-                    cdsDtl->Edit();
-                    cdsDtl->FieldByName(QStringLiteral("Tax"))
-                        ->SetAsString(fmMain->GetTaxCode(tax, lTax));
-                    cdsDtl->Post();
-                }
-                cdsDtl->Next();
-            }
-            cdsMain->Next();
-        }
-    } catch (...) {
-        // What was changed before the failure stays, the current document's code included.
-        if (cdsDtl->Active() && cdsDtl->State() != plat::DataSetState::Browse)
-            cdsDtl->Cancel();
-        if (cdsMain->Active() && cdsMain->State() != plat::DataSetState::Browse)
-            cdsMain->Post();
-        throw;
-    }
+    ChangeDocumentCodes(cdsMain, cdsDtl, lTax, [this](plat::Field &code) {
+        // A blank box leaves the document's code as it is.
+        const QString text = edCode->value().toText();
+        if (!text.trimmed().isEmpty())
+            code.SetAsString(text);
+    });
     cdsMain->First();
     plat::userPrompts().information(this, QStringLiteral("Changes Done."));
 }
