@@ -1,19 +1,10 @@
 #pragma once
 
-#include "import/MdiChildForm.h"
+#include "import/DocumentWindow.h"
 
-#include <QElapsedTimer>
-#include <QString>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QSplitter;
-class QAction;
 
 namespace Ui {
 class TfmQuarn;
@@ -21,15 +12,11 @@ class TfmQuarn;
 
 namespace plat {
 class ClientDataSet;
-class GridView;
-class IBizApp;
-class IBizObject;
-class LookupComboBox;
 } // namespace plat
 
 // The sales and purchase document window: loads an import archive of one document type with
 // stock lines, changes the company and tax codes, verifies the marked documents and posts them.
-class TfmQuarn : public MdiChildForm
+class TfmQuarn : public DocumentWindow
 {
     Q_OBJECT
 public:
@@ -38,78 +25,29 @@ public:
     ~TfmQuarn() override;
 
     // --- components ---
-    QFrame *PnlTop;
-    QSplitter *cxSplitter;
-    plat::GridView *gvMain; // master grid
-    plat::GridView *gvDtl;  // line grid
-    QMenu *PopupMenu1;
-    QAction *MarkHighlighted1;
-    QAction *ClearHighlighted1;
-    QAction *MarkAll1;
-    QAction *ClearAll1;
-    QPushButton *btnGetFile;
-    QCheckBox *cbPHDocNo;
-    QCheckBox *edSelect;
-    plat::LookupComboBox *edCode;
-    QPushButton *btnChange;
-    QPushButton *btnVerify;
-    QPushButton *btnPost;
     QCheckBox *cbUseMainInfo;
-    QLineEdit *edHDRDesc;
     // Documents, and the lines of the current document (nested through sdsDocDetail). Both
     // objects live as long as the window; the master is open once the window was created.
     plat::ClientDataSet *const cdsMain;
     plat::ClientDataSet *const cdsDtl;
 
-    // --- fields ---
-    QString lCaption;
-    QString lDocTable;
-    QString lCompTable;
-    QString lDesc;
-    QString lTax; // tax-map column of the documents' codes: "PHTax" or "SLTax"
-    std::shared_ptr<plat::IBizApp> ComServer;
-    std::shared_ptr<plat::IBizObject> BizObject;
-    // The latest action; the one running is kept alive by the runner until it returns.
-    std::function<void()> Prc;
-    // Started when the latest action began; for the caption's elapsed-time text.
-    QElapsedTimer ActionStart;
-
     // --- steps ---
     void Decorate();
-    void ClearDocuments();
     void LoadXMLDocuments();
 
     // --- handlers ---
-    void btnGetFileClick();
-    void btnChangeClick();
-    void btnVerifyClick();
-    void btnPostClick();
-    void MarkHighlighted1Click();
-    void ClearHighlighted1Click();
-    void MarkAll1Click();
-    void ClearAll1Click();
-    void edCodePropertiesChange();
     void edSelectPropertiesChange();
     void cbUseMainInfoClick();
 
     // --- action bodies ---
-    void DoGetFile(const QString &lFileName);
-    void DoChangeCodes();
-    void DoVerify();
+    void DoGetFile(const QString &lFileName) override;
+    void DoChangeCodes() override;
+    void DoVerify() override;
     // Posts every marked document as a new document of lDocTable (QuarnPost.cpp).
-    void DoPost();
-
-    // True while one of this window's actions runs; a second one is then ignored.
-    bool ActionRunning() const { return m_actionRunning; }
+    void DoPost() override;
 
 private:
     void FormCreate();
-    void connectHandlers();
-    void declareDataSets();
-    void declareGrids();
-    // Stores the action in Prc and runs it through fmMain->ShowWait, one at a time.
-    void RunAction(std::function<void()> action);
 
     std::unique_ptr<Ui::TfmQuarn> ui;
-    bool m_actionRunning = false;
 };

@@ -1,0 +1,176 @@
+#include "import/DocumentWindow.h"
+
+#include "import/DocumentActions.h"
+#include "import/DocumentDataSets.h"
+#include "platform/automation/OleRegistry.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/LookupComboBox.h"
+#include "shell/GuardedSlot.h"
+#include "shell/VantoraComLookupUnit.h"
+#include "shell/dmVantoraUnit.h"
+#include "shell/fmMainUnit.h"
+#include "support/ExAppUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+
+DocumentWindow::DocumentWindow() : m_documents(new plat::ClientDataSet(this)) {}
+
+DocumentWindow::~DocumentWindow()
+{
+    // Children go while the window is still whole: the grids before the tables they show, and
+    // no handler of this window answers the last signals of its parts.
+    edCode->disconnect(this);
+    delete cxSplitter;
+}
+
+void DocumentWindow::SetUpParts(int lineGridHeight)
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions({MarkHighlighted1, ClearHighlighted1, MarkAll1, ClearAll1});
+    gvMain->setPopupMenu(PopupMenu1);
+    btnGetFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    btnVerify->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnPost->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cxSplitter->setSizes({1000, lineGridHeight});
+    cxSplitter->setStretchFactor(0, 1);
+    cxSplitter->setStretchFactor(1, 0);
+    // Typing in the box moves through the list without filtering it.
+    edCode->setIncrementalFiltering(false);
+    edCode->setDropDownWidth(0);
+}
+
+void DocumentWindow::ConnectParts()
+{
+    const auto click = [this](QPushButton *button, void (DocumentWindow::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                guardedSlot(this, [this, handler] { (this->*handler)(); }));
+    };
+    click(btnGetFile, &DocumentWindow::btnGetFileClick);
+    click(btnChange, &DocumentWindow::btnChangeClick);
+    click(btnVerify, &DocumentWindow::btnVerifyClick);
+    click(btnPost, &DocumentWindow::btnPostClick);
+    const auto item = [this](QAction *action, void (DocumentWindow::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                guardedSlot(this, [this, handler] { (this->*handler)(); }));
+    };
+    item(MarkHighlighted1, &DocumentWindow::MarkHighlighted1Click);
+    item(ClearHighlighted1, &DocumentWindow::ClearHighlighted1Click);
+    item(MarkAll1, &DocumentWindow::MarkAll1Click);
+    item(ClearAll1, &DocumentWindow::ClearAll1Click);
+    connect(edCode, &plat::LookupComboBox::changed, this,
+            guardedSlot(this, [this] { edCodePropertiesChange(); }));
+}
+
+void DocumentWindow::TakeOpeningStrings()
+{
+    SetCaption(fmMain->lCaption);
+    lCaption = fmMain->lCaption;
+    lDocTable = fmMain->lDocTable;
+    lCompTable = fmMain->lCompTable;
+    lDesc = fmMain->lDesc;
+    AddWindowListEntry();
+    ComServer = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
+}
+
+void DocumentWindow::DecorateSide(const QString &docNoIndent,
+                                  const std::function<void(bool customer)> &sideTexts)
+{
+    const bool customer = lCompTable == QStringLiteral("AR_Customer");
+    dmVantora->GetData(customer ? QStringLiteral("AR") : QStringLiteral("AP"));
+    lTax = customer ? QStringLiteral("PHTax") : QStringLiteral("SLTax");
+    const QColor color = customer ? CustomerSideColor() : SupplierSideColor();
+    PaintBackground(PnlTop, color);
+    PaintSplitter(cxSplitter, color);
+    // The description box takes the panel's colour.
+    PaintEditBox(edHDRDesc, color);
+    edSelect->setText(customer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
+    if (customer) {
+        cbPHDocNo->setChecked(false);
+        cbPHDocNo->setText(docNoIndent + QStringLiteral("Use Customer Document No"));
+    } else {
+        cbPHDocNo->setText(docNoIndent + QStringLiteral("Use Supplier Document No"));
+    }
+    if (sideTexts)
+        sideTexts(customer);
+    const plat::GridStyleSheet &sheet = fmMain->cxStyle.StyleSheets(
+        customer ? StyleRepository::DevExpress : StyleRepository::Maple);
+    gvMain->setGridStyleSheet(&sheet);
+    gvDtl->setGridStyleSheet(&sheet);
+    PaintEditBox(edCode, color);
+    TVantoraComLookup *lookup = GetVantoraComLookup();
+    edCode->setListView(customer ? &lookup->gvARCustomer : &lookup->gvAPSupplier);
+    edCode->setKeyFieldNames(QStringLiteral("Code"));
+    edCode->setListColumn(customer ? QStringLiteral("gvARCustomerCompanyName")
+                                   : QStringLiteral("gvAPSupplierCompanyName"));
+}
+
+void DocumentWindow::ClearDocuments()
+{
+    ClearDocumentGrids(gvMain, gvDtl, m_documents);
+}
+
+void DocumentWindow::edCodePropertiesChange()
+{
+    const bool hasCode = !edCode->text().trimmed().isEmpty();
+    btnChange->setEnabled(hasCode);
+    // The tick tells that a company was chosen; the sales and purchase window then also lists
+    // the companies by code.
+    edSelect->setChecked(hasCode);
+}
+
+void DocumentWindow::RunAction(std::function<void()> action)
+{
+    RunDocumentAction(std::move(action), Prc, ActionStart, m_actionRunning);
+}
+
+void DocumentWindow::btnGetFileClick()
+{
+    if (m_actionRunning)
+        return;
+    const QString lFileName = AskImportArchive(this);
+    if (lFileName.isEmpty())
+        return;
+    RunAction([this, lFileName] { DoGetFile(lFileName); });
+}
+
+void DocumentWindow::btnChangeClick()
+{
+    RunAction([this] { DoChangeCodes(); });
+}
+
+void DocumentWindow::btnVerifyClick()
+{
+    RunAction([this] { DoVerify(); });
+}
+
+void DocumentWindow::btnPostClick()
+{
+    RunAction([this] { DoPost(); });
+}
+
+void DocumentWindow::MarkHighlighted1Click()
+{
+    RunAction([this] { MarkSelectedRows(QStringLiteral("T"), m_documents, gvMain); });
+}
+
+void DocumentWindow::ClearHighlighted1Click()
+{
+    RunAction([this] { MarkSelectedRows(QStringLiteral("F"), m_documents, gvMain); });
+}
+
+void DocumentWindow::MarkAll1Click()
+{
+    RunAction([this] { MarkAllRecords(QStringLiteral("T"), m_documents); });
+}
+
+void DocumentWindow::ClearAll1Click()
+{
+    RunAction([this] { MarkAllRecords(QStringLiteral("F"), m_documents); });
+}
