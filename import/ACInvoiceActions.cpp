@@ -1,5 +1,6 @@
 // Get File, Change and Verify of the customer and supplier document window.
 #include "import/DocumentActions.h"
+#include "import/DocumentVerification.h"
 #include "import/fmACInvoiceUnit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -87,107 +88,63 @@ void TfmACInvoice::DoChangeCodes()
 
 void TfmACInvoice::DoVerify()
 {
-    cdsMainDataSet->DisableControls();
-    cdsDocDetail->DisableControls();
-    QStringList lSLM;
-    QStringList lSLD;
-    int DST = 0;
-    i = 1;
     const auto check = [](QStringList &list, bool passed, const char *message) {
         if (!passed)
             list << QString::fromLatin1(message);
     };
-    const auto cleanUp = [&] {
+    const auto field = [this](const char *n) {
+        return cdsMainDataSet->FieldByName(name(n));
+    };
+    const auto line = [this](const char *n) {
+        return cdsDocDetail->FieldByName(name(n));
+    };
+    DocumentChecks checks;
+    checks.showFeedback = [this](int position) {
+        ShowProgressWindow(QStringLiteral("Verifying Database..."), cdsMainDataSet->RecordCount(),
+                           position);
+    };
+    checks.freeFeedback = [] {
         FreeProgressForm();
-        btnPost->setEnabled(true);
-        cdsMainDataSet->EnableControls();
-        cdsDocDetail->EnableControls();
+    };
+    checks.checkHeader = [&](QStringList &lSLM) {
+        check(lSLM,
+              fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(),
+                                   field("Code")->Value()),
+              "Invalid Company Code");
+        check(lSLM,
+              !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
+                                    field("DocNo")->Value()),
+              "Document Already Existed");
+        if (!field("Terms")->AsString().trimmed().isEmpty())
+            check(lSLM,
+                  fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
+                                       field("Terms")->Value()),
+                  "Invalid Terms Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
+                                   field("Agent")->Value()),
+              "Invalid Agent Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
+                                   field("Area")->Value()),
+              "Invalid Area Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
+                                   field("Project")->Value()),
+              "Invalid Project Code");
+    };
+    checks.checkLine = [&](QStringList &lSLD) {
+        check(lSLD,
+              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
+                                   line("Project")->Value()),
+              "Invalid Project Code");
+        check(lSLD, fmMain->VerifyGLAcc(line("Account")->Value().toStringStrict()),
+              "Invalid Account Code");
+    };
+    checks.showFirstDocument = [this] {
         if (gvMain->rowCount() > 0)
             gvMain->setFocusedRowIndex(0);
     };
-    try {
-        cdsMainDataSet->First();
-        while (!cdsMainDataSet->Eof()) {
-            const auto field = [this](const char *n) {
-                return cdsMainDataSet->FieldByName(name(n));
-            };
-            if (field("Checked")->AsString() != QStringLiteral("T")) {
-                cdsMainDataSet->Next();
-                ++i;
-                continue;
-            }
-            const int recNo = cdsMainDataSet->RecNo();
-            ShowProgressWindow(QStringLiteral("Verifying Database..."),
-                               cdsMainDataSet->RecordCount(), i);
-            // A click in the grid while the feedback window lets events through moves the
-            // table; the document being examined is put back.
-            if (cdsMainDataSet->RecNo() != recNo)
-                cdsMainDataSet->SetRecNo(recNo);
-            check(lSLM,
-                  fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(),
-                                       field("Code")->Value()),
-                  "Invalid Company Code");
-            check(lSLM,
-                  !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
-                                        field("DocNo")->Value()),
-                  "Document Already Existed");
-            if (!field("Terms")->AsString().trimmed().isEmpty())
-                check(lSLM,
-                      fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"),
-                                           QString(), field("Terms")->Value()),
-                      "Invalid Terms Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
-                                       field("Agent")->Value()),
-                  "Invalid Agent Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
-                                       field("Area")->Value()),
-                  "Invalid Area Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                       field("Project")->Value()),
-                  "Invalid Project Code");
-
-            cdsDocDetail->First();
-            while (!cdsDocDetail->Eof()) {
-                const auto line = [this](const char *n) {
-                    return cdsDocDetail->FieldByName(name(n));
-                };
-                check(lSLD,
-                      fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"),
-                                           QString(), line("Project")->Value()),
-                      "Invalid Project Code");
-                check(lSLD, fmMain->VerifyGLAcc(line("Account")->Value().toStringStrict()),
-                      "Invalid Account Code");
-                cdsDocDetail->Edit();
-                if (HoldsMessage(lSLD)) {
-                    line("Status")->SetAsString(MessageListText(lSLD));
-                    ++DST;
-                    lSLD.clear();
-                } else {
-                    line("Status")->SetAsString(QStringLiteral("Ok"));
-                }
-                cdsDocDetail->Next();
-            }
-
-            cdsMainDataSet->Edit();
-            if (HoldsMessage(lSLM)) {
-                field("Checked")->SetAsString(QStringLiteral("F"));
-                field("Status")->SetAsString(MessageListText(lSLM));
-                lSLM.clear();
-            } else {
-                if (DST > 0)
-                    field("Checked")->SetAsString(QStringLiteral("F"));
-                field("Status")->SetAsString(QStringLiteral("Ok"));
-            }
-            DST = 0;
-            cdsMainDataSet->Next();
-            ++i;
-        }
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    // The run counts the documents in the window's field i.
+    VerifyDocuments(cdsMainDataSet, cdsDocDetail, btnPost, checks, i);
 }

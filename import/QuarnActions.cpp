@@ -1,5 +1,6 @@
 // Get File, Change and Verify of the sales and purchase document window.
 #include "import/DocumentActions.h"
+#include "import/DocumentVerification.h"
 #include "import/fmQuarnUnit.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/LookupComboBox.h"
@@ -135,115 +136,74 @@ void TfmQuarn::DoChangeCodes()
 
 void TfmQuarn::DoVerify()
 {
-    cdsMain->DisableControls();
-    cdsDtl->DisableControls();
-    QStringList lSLM;
-    QStringList lSLD;
-    int DST = 0;
     const auto check = [](QStringList &list, bool passed, const char *message) {
         if (!passed)
             list << QString::fromLatin1(message);
     };
-    const auto cleanUp = [&] {
+    const auto field = [this](const char *n) {
+        return cdsMain->FieldByName(name(n));
+    };
+    const auto line = [this](const char *n) {
+        return cdsDtl->FieldByName(name(n));
+    };
+    DocumentChecks checks;
+    checks.showFeedback = [&](int) {
+        ShowWaitMessage(QStringLiteral("Verifying Document..."),
+                        QStringLiteral("==> ") + field("DocNo")->AsString());
+    };
+    checks.freeFeedback = [] {
         FreeWaitMessageForm();
-        btnPost->setEnabled(true);
-        cdsMain->EnableControls();
-        cdsDtl->EnableControls();
+    };
+    checks.checkHeader = [&](QStringList &lSLM) {
+        const plat::Variant code = field("Code")->Value();
+        check(lSLM, fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(), code),
+              "Invalid Company Code");
+        const QString currencyCondition =
+            QStringLiteral("Code=%1 and CurrencyCode=%2")
+                .arg(QuotedSql(code.toStringStrict()),
+                     QuotedSql(field("CurrencyCode")->Value().toStringStrict()));
+        check(lSLM,
+              fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
+              "Invalid Currency Code");
+        check(lSLM,
+              !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
+                                    field("DocNo")->Value()),
+              "Document Already Existed");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
+                                   field("Terms")->Value()),
+              "Invalid Terms Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
+                                   field("Agent")->Value()),
+              "Invalid Agent Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
+                                   field("Area")->Value()),
+              "Invalid Area Code");
+        check(lSLM,
+              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
+                                   field("Project")->Value()),
+              "Invalid Project Code");
+    };
+    checks.checkLine = [&](QStringList &lSLD) {
+        check(lSLD,
+              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
+                                   line("Project")->Value()),
+              "Invalid Project Code");
+        check(lSLD,
+              fmMain->VerifyRecord(QStringLiteral("ST_Location"), QStringLiteral("Code"), QString(),
+                                   line("Location")->Value()),
+              "Invalid Location Code");
+        if (!line("ItemCode")->AsString().trimmed().isEmpty())
+            check(lSLD,
+                  fmMain->VerifyRecord(QStringLiteral("ST_Item"), QStringLiteral("Code"), QString(),
+                                       line("ItemCode")->Value()),
+                  "Invalid Item Code");
+    };
+    checks.showFirstDocument = [this] {
         cdsMain->First();
     };
-    try {
-        cdsMain->First();
-        while (!cdsMain->Eof()) {
-            const auto field = [this](const char *n) {
-                return cdsMain->FieldByName(name(n));
-            };
-            if (field("Checked")->AsString() != QStringLiteral("T")) {
-                cdsMain->Next();
-                continue;
-            }
-            const int recNo = cdsMain->RecNo();
-            ShowWaitMessage(QStringLiteral("Verifying Document..."),
-                            QStringLiteral("==> ") + field("DocNo")->AsString());
-            // A click in the grid while the feedback window lets events through moves the
-            // table; the document being examined is put back.
-            if (cdsMain->RecNo() != recNo)
-                cdsMain->SetRecNo(recNo);
-            const plat::Variant code = field("Code")->Value();
-            check(lSLM, fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(), code),
-                  "Invalid Company Code");
-            const QString currencyCondition =
-                QStringLiteral("Code=%1 and CurrencyCode=%2")
-                    .arg(QuotedSql(code.toStringStrict()),
-                         QuotedSql(field("CurrencyCode")->Value().toStringStrict()));
-            check(lSLM,
-                  fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
-                  "Invalid Currency Code");
-            check(lSLM,
-                  !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
-                                        field("DocNo")->Value()),
-                  "Document Already Existed");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
-                                       field("Terms")->Value()),
-                  "Invalid Terms Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
-                                       field("Agent")->Value()),
-                  "Invalid Agent Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
-                                       field("Area")->Value()),
-                  "Invalid Area Code");
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                       field("Project")->Value()),
-                  "Invalid Project Code");
-
-            cdsDtl->First();
-            while (!cdsDtl->Eof()) {
-                const auto line = [this](const char *n) {
-                    return cdsDtl->FieldByName(name(n));
-                };
-                check(lSLD,
-                      fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"),
-                                           QString(), line("Project")->Value()),
-                      "Invalid Project Code");
-                check(lSLD,
-                      fmMain->VerifyRecord(QStringLiteral("ST_Location"), QStringLiteral("Code"),
-                                           QString(), line("Location")->Value()),
-                      "Invalid Location Code");
-                if (!line("ItemCode")->AsString().trimmed().isEmpty())
-                    check(lSLD,
-                          fmMain->VerifyRecord(QStringLiteral("ST_Item"), QStringLiteral("Code"),
-                                               QString(), line("ItemCode")->Value()),
-                          "Invalid Item Code");
-                cdsDtl->Edit();
-                if (HoldsMessage(lSLD)) {
-                    line("Status")->SetAsString(MessageListText(lSLD));
-                    ++DST;
-                    lSLD.clear();
-                } else {
-                    line("Status")->SetAsString(QStringLiteral("Ok"));
-                }
-                cdsDtl->Next();
-            }
-
-            cdsMain->Edit();
-            if (HoldsMessage(lSLM)) {
-                field("Checked")->SetAsString(QStringLiteral("F"));
-                field("Status")->SetAsString(MessageListText(lSLM));
-                lSLM.clear();
-            } else {
-                if (DST > 0)
-                    field("Checked")->SetAsString(QStringLiteral("F"));
-                field("Status")->SetAsString(QStringLiteral("Ok"));
-            }
-            DST = 0;
-            cdsMain->Next();
-        }
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    int position = 0;
+    VerifyDocuments(cdsMain, cdsDtl, btnPost, checks, position);
 }

@@ -1,0 +1,76 @@
+#include "import/DocumentVerification.h"
+
+#include "import/DocumentActions.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QPushButton>
+
+void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QPushButton *btnPost,
+                     const DocumentChecks &checks, int &position)
+{
+    master->DisableControls();
+    lines->DisableControls();
+    QStringList lSLM;
+    QStringList lSLD;
+    int DST = 0;
+    position = 1;
+    const auto cleanUp = [&] {
+        checks.freeFeedback();
+        btnPost->setEnabled(true);
+        master->EnableControls();
+        lines->EnableControls();
+        checks.showFirstDocument();
+    };
+    const auto field = [](plat::ClientDataSet *table, const char *name) {
+        return table->FieldByName(QString::fromLatin1(name));
+    };
+    try {
+        master->First();
+        while (!master->Eof()) {
+            if (field(master, "Checked")->AsString() != QStringLiteral("T")) {
+                master->Next();
+                ++position;
+                continue;
+            }
+            const int recNo = master->RecNo();
+            checks.showFeedback(position);
+            // A click in the grid while the feedback window lets events through moves the
+            // table; the document being examined is put back.
+            if (master->RecNo() != recNo)
+                master->SetRecNo(recNo);
+            checks.checkHeader(lSLM);
+
+            lines->First();
+            while (!lines->Eof()) {
+                checks.checkLine(lSLD);
+                lines->Edit();
+                if (HoldsMessage(lSLD)) {
+                    field(lines, "Status")->SetAsString(MessageListText(lSLD));
+                    ++DST;
+                    lSLD.clear();
+                } else {
+                    field(lines, "Status")->SetAsString(QStringLiteral("Ok"));
+                }
+                lines->Next();
+            }
+
+            master->Edit();
+            if (HoldsMessage(lSLM)) {
+                field(master, "Checked")->SetAsString(QStringLiteral("F"));
+                field(master, "Status")->SetAsString(MessageListText(lSLM));
+                lSLM.clear();
+            } else {
+                if (DST > 0)
+                    field(master, "Checked")->SetAsString(QStringLiteral("F"));
+                field(master, "Status")->SetAsString(QStringLiteral("Ok"));
+            }
+            DST = 0;
+            master->Next();
+            ++position;
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}

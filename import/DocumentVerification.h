@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+class QPushButton;
+
+namespace plat {
+class ClientDataSet;
+} // namespace plat
+
+// What a document window brings to the Verify run: its feedback window and its checks.
+struct DocumentChecks
+{
+    // Shows the feedback for the marked document at `position` (1-based among all documents).
+    std::function<void(int position)> showFeedback;
+    // Frees the feedback window, if one was shown.
+    std::function<void()> freeFeedback;
+    // The checks of the current document's header and of its current line: each failing one adds
+    // its message to the list; a failure does not stop the checks after it.
+    std::function<void(QStringList &messages)> checkHeader;
+    std::function<void(QStringList &messages)> checkLine;
+    // Makes the first document current at the end of the run.
+    std::function<void()> showFirstDocument;
+};
+
+// The Verify run: every document marked "T" is checked, and it and each of its lines get their
+// messages or "Ok" in Status; a document whose header or any line failed is unmarked. `position`
+// counts the documents from 1 as the run passes them. The clean-up (feedback freed, Post enabled,
+// controls enabled, first document shown) also runs when a failure ends the run.
+void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QPushButton *btnPost,
+                     const DocumentChecks &checks, int &position);
