@@ -44,31 +44,13 @@ void copyGuarded(const plat::ClientDataSet &from, plat::ClientDataSet &to)
 
 void TfmACInvoice::DoGetFile(const QString &lFileName)
 {
-    ClearDocuments();
-    bool suspended = false;
-    const auto closingSteps = [&] {
-        cdsMainDataSet->First();
-        btnVerify->setEnabled(cdsMainDataSet->RecordCount() > 0);
-        btnPost->setEnabled(false);
-        if (suspended) {
-            cdsMainDataSet->EnableControls();
-            cdsDocDetail->EnableControls();
-        }
-        if (gvMain->rowCount() > 0)
-            gvMain->setFocusedRowIndex(0);
-        SetCaption(lCaption + GetElapsedTimeText(ActionStart));
-    };
-    try {
-        fmMain->UnZipFile(lFileName);
-        cdsMainDataSet->DisableControls();
-        cdsDocDetail->DisableControls();
-        suspended = true;
-        LoadXMLDocuments();
-    } catch (...) {
-        closingSteps();
-        throw;
-    }
-    closingSteps();
+    LoadArchive(
+        lFileName, cdsDocDetail, [this] { LoadXMLDocuments(); },
+        [this] {
+            if (gvMain->rowCount() > 0)
+                gvMain->setFocusedRowIndex(0);
+            SetCaption(lCaption + GetElapsedTimeText(ActionStart));
+        });
 }
 
 void TfmACInvoice::LoadXMLDocuments()

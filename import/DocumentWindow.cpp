@@ -111,6 +111,36 @@ void DocumentWindow::DecorateSide(const QString &docNoIndent,
                                    : QStringLiteral("gvAPSupplierCompanyName"));
 }
 
+void DocumentWindow::LoadArchive(const QString &lFileName, plat::ClientDataSet *lines,
+                                 const std::function<void()> &load,
+                                 const std::function<void()> &moreClosingSteps)
+{
+    ClearDocuments();
+    bool suspended = false;
+    const auto closingSteps = [&] {
+        m_documents->First();
+        btnVerify->setEnabled(m_documents->RecordCount() > 0);
+        btnPost->setEnabled(false);
+        if (suspended) {
+            m_documents->EnableControls();
+            lines->EnableControls();
+        }
+        if (moreClosingSteps)
+            moreClosingSteps();
+    };
+    try {
+        fmMain->UnZipFile(lFileName);
+        m_documents->DisableControls();
+        lines->DisableControls();
+        suspended = true;
+        load();
+    } catch (...) {
+        closingSteps();
+        throw;
+    }
+    closingSteps();
+}
+
 void DocumentWindow::ClearDocuments()
 {
     ClearDocumentGrids(gvMain, gvDtl, m_documents);

@@ -128,6 +128,14 @@ protected:
     void DecorateSide(const QString &docNoIndent,
                       const std::function<void(bool customer)> &sideTexts = {});
 
+    // The run of Get File: clears the documents, unpacks the archive and loads its packets
+    // through `load` with the controls of the documents and of `lines` off. The closing steps
+    // (first document, Verify enabled when documents were loaded, Post disabled, controls on,
+    // then `moreClosingSteps`) also run when a failure ends the load.
+    void LoadArchive(const QString &lFileName, plat::ClientDataSet *lines,
+                     const std::function<void()> &load,
+                     const std::function<void()> &moreClosingSteps = {});
+
 private:
     // Stores the action in Prc and runs it through fmMain->ShowWait, one at a time.
     void RunAction(std::function<void()> action);

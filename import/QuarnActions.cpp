@@ -93,28 +93,7 @@ void copyHeader(plat::ClientDataSet &packet, plat::ClientDataSet &cdsMain)
 
 void TfmQuarn::DoGetFile(const QString &lFileName)
 {
-    ClearDocuments();
-    bool suspended = false;
-    const auto closingSteps = [&] {
-        cdsMain->First();
-        btnVerify->setEnabled(cdsMain->RecordCount() > 0);
-        btnPost->setEnabled(false);
-        if (suspended) {
-            cdsMain->EnableControls();
-            cdsDtl->EnableControls();
-        }
-    };
-    try {
-        fmMain->UnZipFile(lFileName);
-        cdsMain->DisableControls();
-        cdsDtl->DisableControls();
-        suspended = true;
-        LoadXMLDocuments();
-    } catch (...) {
-        closingSteps();
-        throw;
-    }
-    closingSteps();
+    LoadArchive(lFileName, cdsDtl, [this] { LoadXMLDocuments(); });
 }
 
 void TfmQuarn::LoadXMLDocuments()
