@@ -70,10 +70,6 @@ void TfmACInvoice::DoChangeCodes()
 
 void TfmACInvoice::DoVerify()
 {
-    const auto check = [](QStringList &list, bool passed, const char *message) {
-        if (!passed)
-            list << QString::fromLatin1(message);
-    };
     const auto field = [this](const char *n) {
         return cdsMainDataSet->FieldByName(name(n));
     };
@@ -89,39 +85,18 @@ void TfmACInvoice::DoVerify()
         FreeProgressForm();
     };
     checks.checkHeader = [&](QStringList &lSLM) {
-        check(lSLM,
-              fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(),
-                                   field("Code")->Value()),
-              "Invalid Company Code");
-        check(lSLM,
-              !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
-                                    field("DocNo")->Value()),
-              "Document Already Existed");
+        CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
+        CheckDocNoFree(lSLM, lDocTable, field("DocNo"));
         if (!field("Terms")->AsString().trimmed().isEmpty())
-            check(lSLM,
-                  fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
-                                       field("Terms")->Value()),
-                  "Invalid Terms Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
-                                   field("Agent")->Value()),
-              "Invalid Agent Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
-                                   field("Area")->Value()),
-              "Invalid Area Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                   field("Project")->Value()),
-              "Invalid Project Code");
+            CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
+        CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
+        CheckCode(lSLM, QStringLiteral("Area"), field("Area"), "Invalid Area Code");
+        CheckCode(lSLM, QStringLiteral("Project"), field("Project"), "Invalid Project Code");
     };
     checks.checkLine = [&](QStringList &lSLD) {
-        check(lSLD,
-              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                   line("Project")->Value()),
-              "Invalid Project Code");
-        check(lSLD, fmMain->VerifyGLAcc(line("Account")->Value().toStringStrict()),
-              "Invalid Account Code");
+        CheckCode(lSLD, QStringLiteral("Project"), line("Project"), "Invalid Project Code");
+        CheckThat(lSLD, fmMain->VerifyGLAcc(line("Account")->Value().toStringStrict()),
+                  "Invalid Account Code");
     };
     checks.showFirstDocument = [this] {
         if (gvMain->rowCount() > 0)

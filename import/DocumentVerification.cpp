@@ -2,6 +2,7 @@
 
 #include "import/DocumentActions.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "shell/fmMainUnit.h"
 
 #include <QPushButton>
 
@@ -73,4 +74,25 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
         throw;
     }
     cleanUp();
+}
+
+void CheckThat(QStringList &messages, bool passed, const char *message)
+{
+    if (!passed)
+        messages << QString::fromLatin1(message);
+}
+
+void CheckCode(QStringList &messages, const QString &table, const plat::Field *field,
+               const char *message)
+{
+    CheckThat(messages,
+              fmMain->VerifyRecord(table, QStringLiteral("Code"), QString(), field->Value()),
+              message);
+}
+
+void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo)
+{
+    CheckThat(messages,
+              !fmMain->VerifyRecord(docTable, QStringLiteral("DocNo"), QString(), docNo->Value()),
+              "Document Already Existed");
 }

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace plat {
 class ClientDataSet;
+class Field;
 } // namespace plat
 
 // What a document window brings to the Verify run: its feedback window and its checks.
@@ -30,3 +31,13 @@ struct DocumentChecks
 // controls enabled, first document shown) also runs when a failure ends the run.
 void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QPushButton *btnPost,
                      const DocumentChecks &checks, int &position);
+
+// Checks for the windows' lists. Each adds its message when it fails; a field without a value
+// fails the code checks.
+// Fails when `passed` is false.
+void CheckThat(QStringList &messages, bool passed, const char *message);
+// Fails when no row of `table` has the field's value as its Code.
+void CheckCode(QStringList &messages, const QString &table, const plat::Field *field,
+               const char *message);
+// "Document Already Existed" when a document of `docTable` has the field's value as its DocNo.
+void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo);

@@ -115,10 +115,6 @@ void TfmQuarn::DoChangeCodes()
 
 void TfmQuarn::DoVerify()
 {
-    const auto check = [](QStringList &list, bool passed, const char *message) {
-        if (!passed)
-            list << QString::fromLatin1(message);
-    };
     const auto field = [this](const char *n) {
         return cdsMain->FieldByName(name(n));
     };
@@ -134,51 +130,26 @@ void TfmQuarn::DoVerify()
         FreeWaitMessageForm();
     };
     checks.checkHeader = [&](QStringList &lSLM) {
+        CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
         const plat::Variant code = field("Code")->Value();
-        check(lSLM, fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), QString(), code),
-              "Invalid Company Code");
         const QString currencyCondition =
             QStringLiteral("Code=%1 and CurrencyCode=%2")
                 .arg(QuotedSql(code.toStringStrict()),
                      QuotedSql(field("CurrencyCode")->Value().toStringStrict()));
-        check(lSLM,
-              fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
-              "Invalid Currency Code");
-        check(lSLM,
-              !fmMain->VerifyRecord(lDocTable, QStringLiteral("DocNo"), QString(),
-                                    field("DocNo")->Value()),
-              "Document Already Existed");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Terms"), QStringLiteral("Code"), QString(),
-                                   field("Terms")->Value()),
-              "Invalid Terms Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Agent"), QStringLiteral("Code"), QString(),
-                                   field("Agent")->Value()),
-              "Invalid Agent Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Area"), QStringLiteral("Code"), QString(),
-                                   field("Area")->Value()),
-              "Invalid Area Code");
-        check(lSLM,
-              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                   field("Project")->Value()),
-              "Invalid Project Code");
+        CheckThat(lSLM,
+                  fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
+                  "Invalid Currency Code");
+        CheckDocNoFree(lSLM, lDocTable, field("DocNo"));
+        CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
+        CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
+        CheckCode(lSLM, QStringLiteral("Area"), field("Area"), "Invalid Area Code");
+        CheckCode(lSLM, QStringLiteral("Project"), field("Project"), "Invalid Project Code");
     };
     checks.checkLine = [&](QStringList &lSLD) {
-        check(lSLD,
-              fmMain->VerifyRecord(QStringLiteral("Project"), QStringLiteral("Code"), QString(),
-                                   line("Project")->Value()),
-              "Invalid Project Code");
-        check(lSLD,
-              fmMain->VerifyRecord(QStringLiteral("ST_Location"), QStringLiteral("Code"), QString(),
-                                   line("Location")->Value()),
-              "Invalid Location Code");
+        CheckCode(lSLD, QStringLiteral("Project"), line("Project"), "Invalid Project Code");
+        CheckCode(lSLD, QStringLiteral("ST_Location"), line("Location"), "Invalid Location Code");
         if (!line("ItemCode")->AsString().trimmed().isEmpty())
-            check(lSLD,
-                  fmMain->VerifyRecord(QStringLiteral("ST_Item"), QStringLiteral("Code"), QString(),
-                                       line("ItemCode")->Value()),
-                  "Invalid Item Code");
+            CheckCode(lSLD, QStringLiteral("ST_Item"), line("ItemCode"), "Invalid Item Code");
     };
     checks.showFirstDocument = [this] {
         cdsMain->First();
