@@ -1,9 +1,7 @@
 #include "import/DocumentPosting.h"
 #include "import/fmACInvoiceUnit.h"
-#include "platform/automation/AutomationError.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/GridView.h"
-#include "platform/widgets/UserPrompts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -11,13 +9,9 @@
 
 void TfmACInvoice::DoPost()
 {
-    if (!ComServer)
-        throw plat::AutomationError(
-            QStringLiteral("The window has no automation server to post through"));
-    // The server objects are fetched once, before any document, and kept until the next Post.
+    // The server objects are kept until the next Post.
     posting::PostingJob job;
-    job.target = posting::FindPostingTarget(*ComServer, lDocTable);
-    BizObject = job.target.bizObject;
+    job.target = StartPosting();
     lMainDataSet = job.target.mainDataSet;
     lDetailDataSet = job.target.detailDataSet;
     job.master = cdsMainDataSet;
@@ -34,9 +28,5 @@ void TfmACInvoice::DoPost()
     // The grid shows the documents by key: its first row is the lowest key.
     if (gvMain->rowCount() > 0)
         gvMain->setFocusedRowIndex(0);
-    plat::userPrompts().information(this,
-                                    QStringLiteral("Record(s) successfully posted to database"));
-    const bool documents = cdsMainDataSet->RecordCount() > 0;
-    btnPost->setEnabled(documents);
-    btnVerify->setEnabled(documents);
+    FinishPosting();
 }

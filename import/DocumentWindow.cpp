@@ -2,10 +2,13 @@
 
 #include "import/DocumentActions.h"
 #include "import/DocumentDataSets.h"
+#include "import/DocumentPosting.h"
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/OleRegistry.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LookupComboBox.h"
+#include "platform/widgets/UserPrompts.h"
 #include "shell/GuardedSlot.h"
 #include "shell/VantoraComLookupUnit.h"
 #include "shell/dmVantoraUnit.h"
@@ -139,6 +142,25 @@ void DocumentWindow::LoadArchive(const QString &lFileName, plat::ClientDataSet *
         throw;
     }
     closingSteps();
+}
+
+posting::PostingTarget DocumentWindow::StartPosting()
+{
+    if (!ComServer)
+        throw plat::AutomationError(
+            QStringLiteral("The window has no automation server to post through"));
+    posting::PostingTarget target = posting::FindPostingTarget(*ComServer, lDocTable);
+    BizObject = target.bizObject;
+    return target;
+}
+
+void DocumentWindow::FinishPosting()
+{
+    plat::userPrompts().information(this,
+                                    QStringLiteral("Record(s) successfully posted to database"));
+    const bool documents = m_documents->RecordCount() > 0;
+    btnPost->setEnabled(documents);
+    btnVerify->setEnabled(documents);
 }
 
 void DocumentWindow::ClearDocuments()

@@ -15,6 +15,10 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 
+namespace posting {
+struct PostingTarget;
+} // namespace posting
+
 namespace plat {
 class ClientDataSet;
 class GridView;
@@ -135,6 +139,13 @@ protected:
     void LoadArchive(const QString &lFileName, plat::ClientDataSet *lines,
                      const std::function<void()> &load,
                      const std::function<void()> &moreClosingSteps = {});
+
+    // The start of Post: the server objects for lDocTable, fetched through the window's server
+    // once, before any document; BizObject takes the business object.
+    posting::PostingTarget StartPosting();
+    // The end of Post, once the first document is shown: the success message, then Post and
+    // Verify enabled when documents are loaded.
+    void FinishPosting();
 
 private:
     // Stores the action in Prc and runs it through fmMain->ShowWait, one at a time.

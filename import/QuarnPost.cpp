@@ -1,8 +1,6 @@
 #include "import/DocumentPosting.h"
 #include "import/fmQuarnUnit.h"
-#include "platform/automation/AutomationError.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/widgets/UserPrompts.h"
 #include "support/ElapsedTime.h"
 
 #include <QCheckBox>
@@ -11,13 +9,8 @@
 
 void TfmQuarn::DoPost()
 {
-    if (!ComServer)
-        throw plat::AutomationError(
-            QStringLiteral("The window has no automation server to post through"));
-    // The server objects are fetched once, before any document.
     posting::PostingJob job;
-    job.target = posting::FindPostingTarget(*ComServer, lDocTable);
-    BizObject = job.target.bizObject;
+    job.target = StartPosting();
     job.master = cdsMain;
     job.lines = cdsDtl;
     job.headerFields = &posting::StockHeaderFields();
@@ -31,9 +24,5 @@ void TfmQuarn::DoPost()
 
     SetCaption(lCaption + GetElapsedTimeText(ActionStart));
     cdsMain->First();
-    plat::userPrompts().information(this,
-                                    QStringLiteral("Record(s) successfully posted to database"));
-    const bool documents = cdsMain->RecordCount() > 0;
-    btnPost->setEnabled(documents);
-    btnVerify->setEnabled(documents);
+    FinishPosting();
 }
