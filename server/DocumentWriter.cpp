@@ -104,30 +104,54 @@ QString nextNumber(SqliteDb &db, const DocumentType &type)
 }
 
 // Inserts one record, leaving out the key column so that SQLite gives a new one.
-std::int64_t insertRecord(SqliteDb &db, const QString &table, const RecordSet &set,
-                          const Row &values, const QString &keyColumn,
-                          const QHash<QString, plat::Variant> &overrides = {})
+// Inserts rows of one record set into one table; the statement is prepared once for all the
+// rows, since every row has the same columns (the key column is left to SQLite).
+class RecordInserter
 {
-    QStringList names;
-    QStringList placeholders;
-    QList<plat::Variant> bound;
-    const QList<Column> &columns = set.columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString upper = columns[i].name.toUpper();
-        if (upper == keyColumn)
-            continue;
-        names.append(columns[i].name);
-        placeholders.append(QStringLiteral("?%1").arg(bound.size() + 1));
-        bound.append(overrides.contains(upper) ? overrides.value(upper) : values[i]);
+public:
+    RecordInserter(SqliteDb &db, const QString &table, const RecordSet &set,
+                   const QString &keyColumn)
+        : m_db(db), m_statement(db, insertSql(table, set, keyColumn, m_columns, m_names))
+    {
     }
-    Statement st(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, names.join(QStringLiteral(", ")),
-                              placeholders.join(QStringLiteral(", "))));
-    for (int i = 0; i < bound.size(); ++i)
-        st.bindVariant(i + 1, bound[i]);
-    st.step();
-    return db.lastInsertRowId();
-}
+
+    std::int64_t insert(const Row &values, const QHash<QString, plat::Variant> &overrides = {})
+    {
+        m_statement.reset();
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const auto override = overrides.constFind(m_names[i]);
+            m_statement.bindVariant(i + 1, override != overrides.cend() ? *override
+                                                                        : values[m_columns[i]]);
+        }
+        m_statement.step();
+        return m_db.lastInsertRowId();
+    }
+
+private:
+    static QString insertSql(const QString &table, const RecordSet &set, const QString &keyColumn,
+                             QList<int> &columns, QStringList &upperNames)
+    {
+        QStringList names;
+        QStringList placeholders;
+        const QList<Column> &all = set.columns();
+        for (int i = 0; i < all.size(); ++i) {
+            const QString upper = all[i].name.toUpper();
+            if (upper == keyColumn)
+                continue;
+            columns.append(i);
+            upperNames.append(upper);
+            names.append(all[i].name);
+            placeholders.append(QStringLiteral("?%1").arg(columns.size()));
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    }
+
+    SqliteDb &m_db;
+    QList<int> m_columns; // positions in the record set, in statement order
+    QStringList m_names;  // their names in upper case, for the overrides
+    Statement m_statement;
+};
 
 } // namespace
 
@@ -161,16 +185,18 @@ SavedDocument saveDocument(SqliteDb &db, const DocumentType &type, const RecordS
     if (record.values[postDate].isNull())
         record.values[postDate] = record.values[docDate];
 
-    saved.docKey = insertRecord(db, type.name, header, record.values, QStringLiteral("DOCKEY"));
+    saved.docKey =
+        RecordInserter(db, type.name, header, QStringLiteral("DOCKEY")).insert(record.values);
 
     const int seqIndex = lines.columnIndex(QStringLiteral("SEQ"));
     std::int64_t position = 0;
+    RecordInserter lineInserter(db, type.lineTable(), lines, QStringLiteral("DTLKEY"));
     for (const RecordSet::Record &line : lines.records()) {
         ++position;
         QHash<QString, plat::Variant> overrides{{QStringLiteral("DOCKEY"), saved.docKey}};
         if (seqIndex >= 0 && line.values[seqIndex].isNull())
             overrides.insert(QStringLiteral("SEQ"), position);
-        insertRecord(db, type.lineTable(), lines, line.values, QStringLiteral("DTLKEY"), overrides);
+        lineInserter.insert(line.values, overrides);
     }
     transaction.commit();
     return saved;
