@@ -57,10 +57,10 @@ void fillFromCompany(SqliteDb &db, const DocumentType &type, const RecordSet &he
     if (code.trimmed().isEmpty())
         throw plat::AutomationError(
             QStringLiteral("The %1 document has no company code").arg(type.name));
-    Statement st(db, QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?1")
-                         .arg(companyColumns(), type.companyTable));
-    st.bind(1, code);
-    if (!st.step())
+    StatementUse st = db.cached(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?1")
+                                    .arg(companyColumns(), type.companyTable));
+    st->bind(1, code);
+    if (!st->step())
         throw plat::AutomationError(
             QStringLiteral("Company code '%1' does not exist in %2").arg(code, type.companyTable));
     int i = 0;
@@ -68,16 +68,16 @@ void fillFromCompany(SqliteDb &db, const DocumentType &type, const RecordSet &he
         const int column = header.columnIndex(QLatin1String(d.headerColumn));
         if (column >= 0 && !record.assigned.testBit(column))
             record.values[column] =
-                st.isNull(i) ? plat::Variant::null() : plat::Variant(st.text(i));
+                st->isNull(i) ? plat::Variant::null() : plat::Variant(st->text(i));
         ++i;
     }
 }
 
 bool numberTaken(SqliteDb &db, const DocumentType &type, const QString &docNo)
 {
-    Statement st(db, QStringLiteral("SELECT 1 FROM %1 WHERE DOCNO = ?1").arg(type.name));
-    st.bind(1, docNo);
-    return st.step();
+    StatementUse st = db.cached(QStringLiteral("SELECT 1 FROM %1 WHERE DOCNO = ?1").arg(type.name));
+    st->bind(1, docNo);
+    return st->step();
 }
 
 // The next free number of the type, counted on in SY_DOCNO.
@@ -103,27 +103,26 @@ QString nextNumber(SqliteDb &db, const DocumentType &type)
     return docNo;
 }
 
-// Inserts one record, leaving out the key column so that SQLite gives a new one.
-// Inserts rows of one record set into one table; the statement is prepared once for all the
-// rows, since every row has the same columns (the key column is left to SQLite).
+// Inserts rows of one record set into one table, leaving out the key column so that SQLite
+// gives a new one; every row has the same columns, so one kept statement serves them all.
 class RecordInserter
 {
 public:
     RecordInserter(SqliteDb &db, const QString &table, const RecordSet &set,
                    const QString &keyColumn)
-        : m_db(db), m_statement(db, insertSql(table, set, keyColumn, m_columns, m_names))
+        : m_db(db), m_statement(db.cached(insertSql(table, set, keyColumn, m_columns, m_names)))
     {
     }
 
     std::int64_t insert(const Row &values, const QHash<QString, plat::Variant> &overrides = {})
     {
-        m_statement.reset();
+        m_statement->reset();
         for (int i = 0; i < m_columns.size(); ++i) {
             const auto override = overrides.constFind(m_names[i]);
-            m_statement.bindVariant(i + 1, override != overrides.cend() ? *override
-                                                                        : values[m_columns[i]]);
+            m_statement->bindVariant(i + 1, override != overrides.cend() ? *override
+                                                                         : values[m_columns[i]]);
         }
-        m_statement.step();
+        m_statement->step();
         return m_db.lastInsertRowId();
     }
 
@@ -150,7 +149,7 @@ private:
     SqliteDb &m_db;
     QList<int> m_columns; // positions in the record set, in statement order
     QStringList m_names;  // their names in upper case, for the overrides
-    Statement m_statement;
+    StatementUse m_statement;
 };
 
 } // namespace

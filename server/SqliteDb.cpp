@@ -63,7 +63,23 @@ SqliteDb::SqliteDb(const QString &path, Mode mode) : m_path(path)
 
 SqliteDb::~SqliteDb()
 {
+    // Kept statements go before the connection they belong to.
+    m_statements.clear();
     sqlite3_close(m_db);
+}
+
+StatementUse SqliteDb::cached(const QString &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        found = m_statements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    return StatementUse(*found->second);
+}
+
+StatementUse::~StatementUse()
+{
+    if (m_statement)
+        m_statement->reset();
 }
 
 void SqliteDb::exec(const QString &sql)

@@ -4,11 +4,37 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vantora {
+
+class Statement;
+
+// One use of a statement kept by its connection (SqliteDb::cached): the statement is reset when
+// the use ends, so a query holds no read snapshot afterwards.
+class StatementUse
+{
+public:
+    explicit StatementUse(Statement &statement) : m_statement(&statement) {}
+    ~StatementUse();
+    StatementUse(StatementUse &&other) noexcept : m_statement(other.m_statement)
+    {
+        other.m_statement = nullptr;
+    }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+    StatementUse &operator=(StatementUse &&) = delete;
+
+    Statement *operator->() const { return m_statement; }
+    Statement &operator*() const { return *m_statement; }
+
+private:
+    Statement *m_statement;
+};
 
 // One connection to a company database. Failures are raised as plat::AutomationError with
 // SQLite's message, so they reach the caller as the server's own text.
@@ -32,6 +58,9 @@ public:
     // and functions; anything else (writes, ATTACH, PRAGMA, transactions) is refused when prepared.
     void restrictToQueries();
     std::int64_t lastInsertRowId() const;
+    // The statement of this text, prepared on the first use and kept for the next ones: saving
+    // documents runs the same few statements again and again. One use at a time per text.
+    StatementUse cached(const QString &sql);
 
     // Raises the error of the last failed call, worded for the user.
     [[noreturn]] void fail(const QString &context) const;
@@ -39,6 +68,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
 };
 
 // A prepared statement. Binding and reading use 1-based parameters and 0-based columns.

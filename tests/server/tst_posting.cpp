@@ -1,6 +1,7 @@
 #include "DemoCompany.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "server/SqliteDb.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -322,6 +323,28 @@ private slots:
                                  TwoLines);
         QCOMPARE(count(company, QStringLiteral("PH_PI")), documents + 1);
         QCOMPARE(count(company, QStringLiteral("PH_PIDTL")), lines + 2);
+    }
+
+    void keptStatementsAreResetAfterEachUse()
+    {
+        // Saving keeps its statements on the connection; a query left mid-way would hold a read
+        // snapshot and keep later writers and checkpoints waiting.
+        DemoCompany company;
+        vantora::SqliteDb db(company.databasePath(), vantora::SqliteDb::Mode::ReadWrite);
+        const QString sql = QStringLiteral("SELECT Code FROM AP_Supplier WHERE Code = ?1");
+        sqlite3_stmt *handle = nullptr;
+        {
+            vantora::StatementUse use = db.cached(sql);
+            use->bind(1, QStringLiteral("400-B001"));
+            QVERIFY(use->step());
+            handle = use->handle();
+            QVERIFY(sqlite3_stmt_busy(handle));
+        }
+        QVERIFY(!sqlite3_stmt_busy(handle));
+        vantora::StatementUse again = db.cached(sql);
+        QCOMPARE(again->handle(), handle);
+        again->bind(1, QStringLiteral("NO-SUCH"));
+        QVERIFY(!again->step());
     }
 
     void closeStoresNothing()
