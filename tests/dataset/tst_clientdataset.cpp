@@ -1,3 +1,4 @@
+#include "DataSetTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 
@@ -8,23 +9,6 @@
 using namespace plat;
 
 namespace {
-
-// The tax map's fields: an auto-increment number and two codes of ten characters.
-void defineTaxMap(ClientDataSet &ds)
-{
-    ds.FieldDefsList() = {FieldDef::make("Seq", FieldType::AutoInc),
-                          FieldDef::make("SLTax", FieldType::String, 10),
-                          FieldDef::make("PHTax", FieldType::String, 10)};
-    ds.CreateDataSet();
-}
-
-void appendTax(ClientDataSet &ds, const QString &sl, const QString &ph)
-{
-    ds.Append();
-    ds.FieldByName("SLTax")->SetAsString(sl);
-    ds.FieldByName("PHTax")->SetAsString(ph);
-    ds.Post();
-}
 
 QStringList column(ClientDataSet &ds, const QString &field)
 {
@@ -129,12 +113,8 @@ void TestClientDataSet::fieldsByNameWithoutCase()
     QCOMPARE(ds.FindField("dockey"), ds.Fields(1));
     QCOMPARE(ds.FindField("DocKey")->FieldName(), QStringLiteral("DOCKEY"));
     QVERIFY(ds.FindField("Nothing") == nullptr);
-    try {
-        ds.FieldByName("DtlKey");
-        QFAIL("no exception");
-    } catch (const DatasetError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Field 'DtlKey' not found"));
-    }
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.FieldByName("DtlKey"); }),
+             QStringLiteral("Field 'DtlKey' not found"));
 }
 
 void TestClientDataSet::closedDataSetFails()
@@ -143,12 +123,8 @@ void TestClientDataSet::closedDataSetFails()
     QVERIFY(!ds.Active());
     QCOMPARE(ds.XMLData(), QString());
     QCOMPARE(ds.RecordCount(), 0);
-    try {
-        ds.First();
-        QFAIL("no exception");
-    } catch (const DatasetError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Cannot perform this operation on a closed dataset"));
-    }
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.First(); }),
+             QStringLiteral("Cannot perform this operation on a closed dataset"));
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.Append());
 }
 
@@ -158,12 +134,8 @@ void TestClientDataSet::requiredFieldMessage()
     defineDocuments(ds);
     ds.Append();
     ds.FieldByName("DOCKEY")->SetValue(1);
-    try {
-        ds.Post();
-        QFAIL("no exception");
-    } catch (const DatasetError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Field 'DOCNO' must have a value"));
-    }
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.Post(); }),
+             QStringLiteral("Field 'DOCNO' must have a value"));
     QCOMPARE(ds.State(), DataSetState::Insert);
     ds.FieldByName("DOCNO")->SetAsString("IV-1");
     ds.Post();
@@ -219,12 +191,7 @@ void TestClientDataSet::wrongKindOfValueFails()
     ds.FieldDefsList() = {FieldDef::make("F", FieldType(type))};
     ds.CreateDataSet();
     ds.Append();
-    try {
-        ds.Fields(0)->SetValue(value);
-        QFAIL("no exception");
-    } catch (const ConversionError &e) {
-        QCOMPARE(e.Message(), message);
-    }
+    QCOMPARE(failureMessage<ConversionError>([&] { ds.Fields(0)->SetValue(value); }), message);
     QVERIFY(ds.Fields(0)->IsNull());
     ds.Fields(0)->SetValue(Variant(u""));
     QVERIFY(ds.Fields(0)->IsNull());
@@ -252,12 +219,8 @@ void TestClientDataSet::editCancelDelete()
     QCOMPARE(ds.FieldByName("SLTax")->AsString(), QStringLiteral("B"));
     ds.Delete();
     QVERIFY(ds.IsEmpty());
-    try {
-        ds.Delete();
-        QFAIL("no exception");
-    } catch (const DatasetError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Cannot perform this operation on an empty dataset"));
-    }
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.Delete(); }),
+             QStringLiteral("Cannot perform this operation on an empty dataset"));
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.FieldByName("Seq")->SetValue(5));
 }
 
@@ -733,12 +696,8 @@ void TestClientDataSet::editChecksRequiredFieldsOfTheStoredRow()
     QVERIFY(ds.FieldByName("DOCNO")->IsNull());
     ds.Edit();
     ds.FieldByName("DOCKEY")->SetValue(2);
-    try {
-        ds.Post();
-        QFAIL("no exception");
-    } catch (const DatasetError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Field 'DOCNO' must have a value"));
-    }
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.Post(); }),
+             QStringLiteral("Field 'DOCNO' must have a value"));
     QCOMPARE(ds.State(), DataSetState::Edit);
     ds.FieldByName("DOCNO")->SetAsString("IV-2");
     ds.Post();

@@ -1,3 +1,4 @@
+#include "DataSetTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 
@@ -16,22 +17,6 @@ QString packet(const QString &fields, const QString &rows,
 {
     return Decl + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields + "</FIELDS>" + params +
            "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
-}
-
-void defineTaxMap(ClientDataSet &ds)
-{
-    ds.FieldDefsList() = {FieldDef::make("Seq", FieldType::AutoInc),
-                          FieldDef::make("SLTax", FieldType::String, 10),
-                          FieldDef::make("PHTax", FieldType::String, 10)};
-    ds.CreateDataSet();
-}
-
-void appendTax(ClientDataSet &ds, const QString &sl, const QString &ph)
-{
-    ds.Append();
-    ds.FieldByName("SLTax")->SetAsString(sl);
-    ds.FieldByName("PHTax")->SetAsString(ph);
-    ds.Post();
 }
 
 int errorCode(const std::function<void()> &f, QString *message = nullptr)
@@ -698,7 +683,8 @@ void TestPacket::errors_data()
                                        << 10000 << QStringLiteral("Invalid field type.");
     QTest::newRow("two fields of one name")
         << pk("<FIELD attrname=\"N\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
-              "<FIELD attrname=\"n\" fieldtype=\"nested\"><FIELDS>" + f + "</FIELDS></FIELD>",
+              "<FIELD attrname=\"n\" fieldtype=\"nested\"><FIELDS>" +
+                  f + "</FIELDS></FIELD>",
               "", "")
         << 0 << QStringLiteral("Duplicate field name 'n'");
     QTest::newRow("no metadata, no fields")
@@ -798,13 +784,9 @@ void TestPacket::filesAndData()
     loaded.Close();
     loaded.Open();
     QCOMPARE(loaded.RecordCount(), 1);
-    try {
-        loaded.LoadFromFile(dir.filePath("missing"));
-        QFAIL("no exception");
-    } catch (const FileOpenError &e) {
-        QVERIFY(e.Message().startsWith(
-            QStringLiteral("Cannot open file \"%1\".").arg(dir.filePath("missing"))));
-    }
+    QVERIFY(failureMessage<FileOpenError>([&] {
+                loaded.LoadFromFile(dir.filePath("missing"));
+            }).startsWith(QStringLiteral("Cannot open file \"%1\".").arg(dir.filePath("missing"))));
     ClientDataSet fromData;
     fromData.SetData(ds.Data());
     QCOMPARE(fromData.RecordCount(), 1);
