@@ -5,6 +5,24 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 class tst_FeedbackWindows : public QObject
 {
     Q_OBJECT
@@ -50,9 +68,18 @@ private slots:
         QCOMPARE(WaitMessageForm.data(), first.data());
         QCOMPARE(WaitMessageForm->windowTitle(), QStringLiteral("Second"));
         QCOMPARE(WaitMessageForm->text(), QStringLiteral("==> B"));
-        // the text is drawn at once, before any event loop runs
-        const QImage image = WaitMessageForm->grab().toImage();
-        QVERIFY(!image.isNull());
+    }
+
+    // The caller goes on working without an event loop, so the new text must be painted inside
+    // the call itself.
+    void waitMessageIsPaintedBeforeTheCallReturns()
+    {
+        ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> A"));
+        QVERIFY(QTest::qWaitForWindowExposed(WaitMessageForm));
+        PaintCounter paints;
+        WaitMessageForm->installEventFilter(&paints);
+        ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> B"));
+        QVERIFY(paints.count > 0);
     }
 
     void progressWindowSecondCallUpdatesTheOneBar()

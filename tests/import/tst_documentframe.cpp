@@ -311,12 +311,13 @@ private slots:
                  QStringLiteral("Cannot perform this operation on a closed dataset"));
         vantora::RegisterBizAppServer();
 
-        // An options file that cannot be read stops Decorate after the description.
+        // An options file that cannot be read stops Decorate after the description: a customer
+        // side window keeps the form's own "Supplier" caption, which Decorate would have changed.
         QFile::remove(m_app->optionsPath());
-        auto *q = m_app->open<TfmQuarn>("dxbb_PH_CP");
+        auto *q = m_app->open<TfmQuarn>("dxbb_SL_CS");
         QCOMPARE(m_app->prompts.errors.size(), 3);
-        QCOMPARE(q->edHDRDesc->text(), QStringLiteral("Cash Purchase"));
-        QCOMPARE(q->edSelect->text(), QStringLiteral("Supplier")); // the form's own caption
+        QCOMPARE(q->edHDRDesc->text(), QStringLiteral("Cash Sales"));
+        QCOMPARE(q->edSelect->text(), QStringLiteral("Supplier"));
         QVERIFY(!q->cdsMain->Active());
     }
 

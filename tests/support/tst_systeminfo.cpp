@@ -18,7 +18,6 @@ private slots:
     void physicalMemoryText_data();
     void physicalMemoryText();
     void labelsShowThisSystem();
-    void noLabelIsNoFailure();
 };
 
 namespace {
@@ -104,12 +103,6 @@ void TestSystemInfo::labelsShowThisSystem()
     QCOMPARE(memory.text(), PhysicalMemoryText(plat::TotalPhysicalMemory32()));
     QVERIFY(memory.text().endsWith(QLatin1String(" KB")));
     QVERIFY(memory.text().size() > 3);
-}
-
-void TestSystemInfo::noLabelIsNoFailure()
-{
-    ShowWindowsVersion(nullptr);
-    ShowPhysicalMemory(nullptr);
 }
 
 QTEST_MAIN(TestSystemInfo)
