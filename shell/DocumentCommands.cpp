@@ -4,7 +4,7 @@
 
 namespace {
 
-DocumentCommand row(const char *item, DocumentCommand::WindowKind kind, const char *caption,
+DocumentCommand row(const char *item, WindowKind kind, const char *caption,
                     const char *docTable, const char *compTable, const char *desc)
 {
     return {QString::fromLatin1(item),      kind,
@@ -16,7 +16,7 @@ DocumentCommand row(const char *item, DocumentCommand::WindowKind kind, const ch
 
 const QList<DocumentCommand> &DocumentCommands()
 {
-    using K = DocumentCommand;
+    using K = WindowKind;
     // The captions and descriptions are the program's own: "Goods Receive..." with the
     // description "Goods Received", "Sales"/"Purchase" for the invoices, and every caption ends
     // with "..." even where the menu text has none.

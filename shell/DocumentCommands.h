@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/WindowFactories.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,6 @@
 // opens and the four window-opening strings it writes first.
 struct DocumentCommand
 {
-    enum WindowKind { ACInvoice, Quarn };
     QString item; // menu item component, e.g. "dxbb_PH_PI"
     WindowKind kind;
     QString lCaption;

@@ -1,8 +1,5 @@
 #include "shell/fmMainUnit.h"
 
-#include "import/fmACInvoiceUnit.h"
-#include "import/fmQuarnUnit.h"
-#include "import/fmTaxUnit.h"
 #include "platform/archive/TempFolder.h"
 #include "platform/automation/BizApp.h"
 #include "platform/automation/OleRegistry.h"
@@ -23,6 +20,7 @@
 #include "shell/TaxCodeMap.h"
 #include "shell/Verification.h"
 #include "shell/WindowArrangement.h"
+#include "shell/WindowFactories.h"
 #include "shell/WindowList.h"
 #include "support/OptionsFile.h"
 #include "support/VersionInfo.h"
@@ -469,10 +467,7 @@ void TfmMain::OpenDocumentWindow(const QString &item)
     lCompTable = command.lCompTable;
     lDesc = command.lDesc;
     // The window owns itself from here on: it is freed when closed or with the main window.
-    if (command.kind == DocumentCommand::Quarn)
-        new TfmQuarn();
-    else
-        new TfmACInvoice();
+    CreateWindowOfKind(command.kind);
 }
 
 void TfmMain::dxbb_ARIVClick()
@@ -560,7 +555,7 @@ void TfmMain::dxbb_TaxClick()
 {
     lCaption = QStringLiteral("Maintain Tax...");
     // Frees itself when closed, like the document windows.
-    new TfmTax();
+    CreateWindowOfKind(WindowKind::Tax);
 }
 
 void TfmMain::dxbb_OptionsClick()

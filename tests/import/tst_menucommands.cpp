@@ -96,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("desc");
         for (const DocumentCommand &c : DocumentCommands()) {
             QTest::newRow(qPrintable(c.item))
-                << c.item << (c.kind == DocumentCommand::Quarn) << c.lCaption << c.lDocTable
+                << c.item << (c.kind == WindowKind::Quarn) << c.lCaption << c.lDocTable
                 << c.lCompTable << c.lDesc;
         }
     }

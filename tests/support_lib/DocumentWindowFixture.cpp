@@ -1,5 +1,6 @@
 #include "DocumentWindowFixture.h"
 
+#include "import/ImportWindows.h"
 #include "import/MdiChildForm.h"
 #include "shell/dmVantoraUnit.h"
 #include "shell/fmMainUnit.h"
@@ -14,6 +15,7 @@
 
 DocumentWindowFixture::DocumentWindowFixture()
 {
+    RegisterImportWindows();
     main = new TfmMain();
     fmMain = main;
     m_dm = std::make_unique<TdmVantora>();

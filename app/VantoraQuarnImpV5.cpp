@@ -1,3 +1,4 @@
+#include "import/ImportWindows.h"
 #include "server/BizAppServer.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/VantoraApplication.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(ApplicationIcon());
     // The accounting application's automation server "Vantora.BizApp".
     vantora::RegisterBizAppServer();
+    RegisterImportWindows();
 
     // The whole start-up happens while the main window is made, before the data module exists
     // and before the loop runs. Closing the main window ends the program.
