@@ -4,8 +4,8 @@
 
 namespace {
 
-DocumentCommand row(const char *item, WindowKind kind, const char *caption,
-                    const char *docTable, const char *compTable, const char *desc)
+DocumentCommand row(const char *item, WindowKind kind, const char *caption, const char *docTable,
+                    const char *compTable, const char *desc)
 {
     return {QString::fromLatin1(item),      kind,
             QString::fromLatin1(caption),   QString::fromLatin1(docTable),
