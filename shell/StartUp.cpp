@@ -23,13 +23,11 @@ ProgramFolders PreparePerUserFolders(const QString &documentsFolder,
     const QString docs = QDir::fromNativeSeparators(documentsFolder);
     const QString base = docs + QStringLiteral("/Brenhold/Utilities/VantoraQuarnImp");
     if (!QFileInfo(base + QStringLiteral("/Common")).isDir()) {
-        // One level at a time, each result ignored: what exists already stays as it is.
+        // With every missing parent, the Documents folder included: many Linux homes have none.
+        // Results are ignored; a failure shows later when the options file is read.
         QDir dir;
-        dir.mkdir(docs + QStringLiteral("/Brenhold"));
-        dir.mkdir(docs + QStringLiteral("/Brenhold/Utilities"));
-        dir.mkdir(base);
-        dir.mkdir(base + QStringLiteral("/Common"));
-        dir.mkdir(base + QStringLiteral("/Temp"));
+        dir.mkpath(base + QStringLiteral("/Common"));
+        dir.mkpath(base + QStringLiteral("/Temp"));
     }
     const ProgramFolders folders{base + QStringLiteral("/Common/") + OptionsFileName(),
                                  base + QStringLiteral("/Temp")};

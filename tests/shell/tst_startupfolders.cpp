@@ -58,6 +58,25 @@ private slots:
         QCOMPARE(readFile(folders.sOptionPath), QByteArray("options beside the program"));
     }
 
+    void missingDocumentsFolderIsCreatedWithTheRest_data()
+    {
+        QTest::addColumn<QString>("docsBelowHome");
+        QTest::newRow("no Documents folder") << "Documents";
+        QTest::newRow("desktop names a deeper one") << "Files/My Documents";
+    }
+
+    void missingDocumentsFolderIsCreatedWithTheRest()
+    {
+        QFETCH(QString, docsBelowHome);
+        const QString docs = m_root->filePath("home/" + docsBelowHome);
+        const QString base = docs + "/Brenhold/Utilities/VantoraQuarnImp";
+        const ProgramFolders folders = PrepareProgramFolders(m_exe, docs, [] { return false; });
+        QCOMPARE(folders.sOptionPath, base + "/Common/ProjectOptions");
+        QVERIFY(QFileInfo(base + "/Common").isDir());
+        QVERIFY(QFileInfo(base + "/Temp").isDir());
+        QCOMPARE(readFile(folders.sOptionPath), QByteArray("options beside the program"));
+    }
+
     void laterStartsNeverOverwriteThePerUserCopy()
     {
         PrepareProgramFolders(m_exe, m_docs, [] { return false; });
