@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace plat {
@@ -208,7 +208,12 @@ Decimal Decimal::rescaled(int scale) const
 
 double Decimal::toDouble() const
 {
-    return std::strtod(toString().toLatin1().constData(), nullptr);
+    // from_chars always reads a point; strtod would follow the C locale, which the application
+    // object sets from the environment (a decimal comma in many locales).
+    const QByteArray text = toString().toLatin1();
+    double value = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), value);
+    return value;
 }
 
 Currency Decimal::toCurrency() const

@@ -2,6 +2,8 @@
 #include "platform/core/Exceptions.h"
 
 #include <QTest>
+#include <clocale>
+#include <string>
 
 using namespace plat;
 
@@ -20,6 +22,8 @@ private slots:
     void decimalParsingLimits();
     void decimalRescaleAndCompare();
     void decimalFromDouble();
+    void decimalToDoubleIgnoresTheLocale_data();
+    void decimalToDoubleIgnoresTheLocale();
 };
 
 void TestCurrency::fromDoubleRoundsHalfAwayFromZero_data()
@@ -139,6 +143,29 @@ void TestCurrency::decimalFromDouble()
     QCOMPARE(Decimal::fromDouble(-2.675, 2)->toString(), QStringLiteral("-2.68"));
     QVERIFY(!Decimal::fromDouble(std::numeric_limits<double>::infinity(), 2).has_value());
     QCOMPARE(Decimal::fromDouble(1.5, 0)->toDouble(), 2.0);
+}
+
+void TestCurrency::decimalToDoubleIgnoresTheLocale_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("fraction") << "4.1235" << 4.1235;
+    QTest::newRow("negative") << "-20.50" << -20.5;
+    QTest::newRow("whole") << "1080" << 1080.0;
+}
+
+// The C locale follows the environment once an application object exists; a decimal comma
+// there must not cut a value at its point.
+void TestCurrency::decimalToDoubleIgnoresTheLocale()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        QSKIP("the de_DE.UTF-8 locale is not installed (scripts/setup generates it)");
+    const double value = Decimal::fromString(text)->toDouble();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    QCOMPARE(value, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCurrency)
