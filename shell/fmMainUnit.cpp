@@ -22,6 +22,7 @@
 #include "shell/WindowArrangement.h"
 #include "shell/WindowFactories.h"
 #include "shell/WindowList.h"
+#include "shell/WorkingDateFormat.h"
 #include "support/OptionsFile.h"
 #include "support/VersionInfo.h"
 #include "support/fmAboutUnit.h"
@@ -83,7 +84,8 @@ TfmMain::TfmMain(QWidget *parent)
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     uiStatus->dxbdcWoringDatePicture->setPixmap(
         style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(iconSize, iconSize));
-    uiStatus->dxbdcWoringDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    uiStatus->dxbdcWoringDate->setDisplayFormat(
+        WholeYearDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
     uiStatus->dxbdcWoringDate->setDate(QDate::currentDate());
 
     m_timer1 = new QTimer(this);
@@ -580,8 +582,9 @@ void TfmMain::dxbb_UserGuideClick()
 
 void TfmMain::dxbdcWoringDateChange()
 {
-    const QDate date =
-        QLocale().toDate(dxbdcWoringDate()->text(), QLocale().dateFormat(QLocale::ShortFormat));
+    // The box keeps the date itself; reading its text back would lose the century in locales
+    // whose short format has two-digit years. A text that is no date leaves the box's date.
+    const QDate date = dxbdcWoringDate()->date();
     if (date.isValid())
         lWorkingDate = date;
 }

@@ -325,6 +325,9 @@ private slots:
         main->dxbdcWoringDateChange();
         QCOMPARE(main->lWorkingDate, next);
         QCOMPARE(m_app->prompts.errors, QStringList());
+        // The box shows the whole year, so the user sees (and types) the century too.
+        QVERIFY2(main->dxbdcWoringDate()->text().contains(QString::number(next.year())),
+                 qPrintable(main->dxbdcWoringDate()->text()));
     }
 
     // Exit closes the main window; the children go with it, without their close step.
