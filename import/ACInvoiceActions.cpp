@@ -10,6 +10,7 @@
 #include "shell/fmMainUnit.h"
 #include "support/ExAppUtils.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 namespace {
@@ -86,7 +87,8 @@ void TfmACInvoice::DoVerify()
     };
     checks.checkHeader = [&](QStringList &lSLM) {
         CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
-        CheckDocNoFree(lSLM, lDocTable, field("DocNo"));
+        CheckDocNoFree(lSLM, lDocTable, field("DocNo"),
+                       cbPHDocNo->isChecked() ? nullptr : field("Code"));
         if (!field("Terms")->AsString().trimmed().isEmpty())
             CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
         CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
@@ -95,7 +97,9 @@ void TfmACInvoice::DoVerify()
     };
     checks.checkLine = [&](QStringList &lSLD) {
         CheckCode(lSLD, QStringLiteral("Project"), line("Project"), "Invalid Project Code");
-        CheckThat(lSLD, fmMain->VerifyGLAcc(line("Account")->Value().toStringStrict()),
+        // A line without an account fails its check; the others still run.
+        CheckThat(lSLD,
+                  HasText(line("Account")) && fmMain->VerifyGLAcc(line("Account")->AsString()),
                   "Invalid Account Code");
     };
     checks.showFirstDocument = [this] {

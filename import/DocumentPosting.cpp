@@ -312,6 +312,11 @@ void PostMarkedDocuments(const PostingJob &job, int &r)
                 if (job.lines->RecordCount() > 0)
                     sendLines(job);
                 job.target.bizObject->Save();
+                // In the books now: unmarked at once, so that neither a second Post nor a retry
+                // after a later failure sends it again, and the marks show what was stored.
+                master.Edit();
+                master.FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("F"));
+                master.Post();
             }
             master.Next();
             ++r;

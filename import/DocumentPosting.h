@@ -104,10 +104,10 @@ struct PostingJob
 };
 
 // Creates one server document for every master row whose Checked is "T", in the master's order,
-// each saved before the next row is read; r counts every row, marked or not (1-based), and is the
-// progress position. The progress window is freed at the end. On any failure the line filter is
-// switched off, the progress window freed, the document being built closed unsaved, and the
-// failure passed on; documents saved before stay saved.
+// each saved before the next row is read and then unmarked ("F"); r counts every row, marked or
+// not (1-based), and is the progress position. The progress window is freed at the end. On any
+// failure the line filter is switched off, the progress window freed, the document being built
+// closed unsaved, and the failure passed on; documents saved before stay saved and unmarked.
 void PostMarkedDocuments(const PostingJob &job, int &r);
 
 } // namespace posting

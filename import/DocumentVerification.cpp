@@ -2,6 +2,7 @@
 
 #include "import/DocumentActions.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "shell/Verification.h"
 #include "shell/fmMainUnit.h"
 
 #include <QPushButton>
@@ -90,9 +91,19 @@ void CheckCode(QStringList &messages, const QString &table, const plat::Field *f
               message);
 }
 
-void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo)
+void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo,
+                    const plat::Field *companyCode)
 {
-    CheckThat(messages,
-              !fmMain->VerifyRecord(docTable, QStringLiteral("DocNo"), QString(), docNo->Value()),
+    const plat::Variant number = docNo->Value();
+    QString condition;
+    if (companyCode && HasText(companyCode) && !number.isNull())
+        condition = QStringLiteral("DocNo=%1 or (DOCNOEX=%1 and Code=%2)")
+                        .arg(QuotedSql(number.toText()), QuotedSql(companyCode->AsString()));
+    CheckThat(messages, !fmMain->VerifyRecord(docTable, QStringLiteral("DocNo"), condition, number),
               "Document Already Existed");
+}
+
+bool HasText(const plat::Field *field)
+{
+    return !field->AsString().trimmed().isEmpty();
 }

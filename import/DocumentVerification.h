@@ -40,4 +40,10 @@ void CheckThat(QStringList &messages, bool passed, const char *message);
 void CheckCode(QStringList &messages, const QString &table, const plat::Field *field,
                const char *message);
 // "Document Already Existed" when a document of `docTable` has the field's value as its DocNo.
-void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo);
+// When the number is posted to DOCNOEX (the server numbers the document), `companyCode` is the
+// document's Code field: a document of that company holding the number in DOCNOEX was posted
+// before and fails the check too. nullptr when the number goes to DocNo.
+void CheckDocNoFree(QStringList &messages, const QString &docTable, const plat::Field *docNo,
+                    const plat::Field *companyCode = nullptr);
+// True when the field holds text other than blanks; a field without a value holds none.
+bool HasText(const plat::Field *field);

@@ -9,6 +9,7 @@
 #include "shell/fmMainUnit.h"
 #include "support/ExAppUtils.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 namespace {
@@ -131,15 +132,22 @@ void TfmQuarn::DoVerify()
     };
     checks.checkHeader = [&](QStringList &lSLM) {
         CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
-        const plat::Variant code = field("Code")->Value();
-        const QString currencyCondition =
-            QStringLiteral("Code=%1 and CurrencyCode=%2")
-                .arg(QuotedSql(code.toStringStrict()),
-                     QuotedSql(field("CurrencyCode")->Value().toStringStrict()));
-        CheckThat(lSLM,
-                  fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition, code),
-                  "Invalid Currency Code");
-        CheckDocNoFree(lSLM, lDocTable, field("DocNo"));
+        // Without a company or a currency there is no currency to match: the check fails and
+        // the others still run.
+        if (HasText(field("Code")) && HasText(field("CurrencyCode"))) {
+            const QString currencyCondition =
+                QStringLiteral("Code=%1 and CurrencyCode=%2")
+                    .arg(QuotedSql(field("Code")->AsString()),
+                         QuotedSql(field("CurrencyCode")->AsString()));
+            CheckThat(lSLM,
+                      fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition,
+                                           field("Code")->Value()),
+                      "Invalid Currency Code");
+        } else {
+            CheckThat(lSLM, false, "Invalid Currency Code");
+        }
+        CheckDocNoFree(lSLM, lDocTable, field("DocNo"),
+                       cbPHDocNo->isChecked() ? nullptr : field("Code"));
         CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
         CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
         CheckCode(lSLM, QStringLiteral("Area"), field("Area"), "Invalid Area Code");

@@ -210,10 +210,12 @@ private slots:
         // Lines taxed SR by the exporter are taxed TX here.
         QVERIFY(query("SELECT DISTINCT TAX FROM AP_PIDTL WHERE TAX <> ''", "TAX").contains("TX"));
 
-        // Posting the same documents again: the first already exists, nothing more is stored.
+        // The posted documents are unmarked: posting again sends nothing and stores nothing.
+        QCOMPARE(numbersOf(documentsOf(w->cdsMainDataSet, w->cdsDocDetail, "ACCOUNT"), true),
+                 QStringList());
         w->btnPost->click();
-        QCOMPARE(m_app->prompts.errors,
-                 QStringList({"Document number '" + marked.first() + "' already exists in AP_PI"}));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(m_app->prompts.informations.last(), kPosted);
         QCOMPARE(numbers("AP_PI"), after);
     }
 

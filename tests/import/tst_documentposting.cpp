@@ -591,8 +591,13 @@ private slots:
             const QStringList detail = assignments(m_server->log, "cdsDocDetail");
             QCOMPARE(detail.last(), QString("EnableControls"));
         }
-        // Rows stay marked: nothing of the window's data changed.
-        QCOMPARE(master->RecordCount(), 3);
+        // The saved documents are unmarked, the others stay marked for a retry.
+        QStringList marks;
+        for (master->First(); !master->Eof(); master->Next())
+            marks << master->FieldByName("Checked")->AsString();
+        QStringList expected(saved, "F");
+        expected << QStringList(3 - saved, "T");
+        QCOMPARE(marks, expected);
     }
 
     void existingNumberFailsInSaveWithTheServersMessage()

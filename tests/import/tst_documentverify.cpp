@@ -205,25 +205,40 @@ private slots:
         QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F"}));
     }
 
-    // A marked document without a currency ends the run with the conversion error; the
-    // documents before keep their results, the later ones their marks; the clean-up ran.
-    void missingCurrencyEndsTheRun()
+    // A document without a company code or currency (none, or blanks) fails that check with its
+    // own message; the run goes on with the next check and the next document.
+    void emptyCodesFailTheirChecks_data()
     {
-        TestDocument noCurrency = goodStockDocument("B-2", 2);
-        noCurrency.header.remove("CurrencyCode");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("blank"); // blanks, else no value at all
+        QTest::addColumn<QString>("status");
+        const QString both = "Invalid Company Code\r\nInvalid Currency Code\r\n";
+        QTest::newRow("no currency") << "CurrencyCode" << false << "Invalid Currency Code\r\n";
+        QTest::newRow("blank currency") << "CurrencyCode" << true << "Invalid Currency Code\r\n";
+        QTest::newRow("no company") << "Code" << false << both;
+        QTest::newRow("blank company") << "Code" << true << both;
+    }
+    void emptyCodesFailTheirChecks()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, blank);
+        QFETCH(QString, status);
+        TestDocument empty = goodStockDocument("B-2", 2);
+        if (blank)
+            empty.header[field] = QStringLiteral("  ");
+        else
+            empty.header.remove(field);
         TestDocument later = goodStockDocument("C-3", 3);
         later.header["Agent"] = QStringLiteral("NOBODY");
-        auto *w = openQuarn({goodStockDocument("A-1", 1), noCurrency, later});
+        auto *w = openQuarn({goodStockDocument("A-1", 1), empty, later});
         w->btnVerify->click();
-        QCOMPARE(m_app->prompts.errors,
-                 QStringList({"Could not convert variant of type (Null) into type (String)"}));
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Ok", "", ""}));
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "T", "T"}));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(w->cdsMain, "Status"),
+                 QStringList({"Ok", status, "Invalid Agent Code\r\n"}));
+        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F", "F"}));
+        QCOMPARE(documentView(w->cdsMain, w->cdsDtl, "B-2").lineStatus, QStringList(2, "Ok"));
         QVERIFY(w->btnPost->isEnabled());
         QVERIFY(WaitMessageForm.isNull());
-        QVERIFY(!w->cdsMain->ControlsDisabled());
-        QVERIFY(!w->cdsDtl->ControlsDisabled());
-        QCOMPARE(w->cdsMain->RecNo(), 1);
     }
 
     // The customer and supplier window: no currency check, blank terms not checked, accounts
@@ -286,17 +301,33 @@ private slots:
         QCOMPARE(w->cdsMainDataSet->FieldByName("DocNo")->AsString(), QStringLiteral("D-9"));
     }
 
-    void acInvoiceMissingAccountEndsTheRun()
+    // A line without an account (none, or blanks) fails the account check; the run goes on.
+    void acInvoiceEmptyAccountFailsItsCheck_data()
     {
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("no account") << false;
+        QTest::newRow("blank account") << true;
+    }
+    void acInvoiceEmptyAccountFailsItsCheck()
+    {
+        QFETCH(bool, blank);
         TestDocument doc = goodAccountDocument("A-1", 1, 2);
-        doc.lines[1].remove("Account");
-        auto *w = openACInvoice({doc});
+        if (blank)
+            doc.lines[1]["Account"] = QStringLiteral("  ");
+        else
+            doc.lines[1].remove("Account");
+        auto *w = openACInvoice({doc, goodAccountDocument("B-2", 2)});
         w->btnVerify->click();
-        QCOMPARE(m_app->prompts.errors,
-                 QStringList({"Could not convert variant of type (Null) into type (String)"}));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        DocumentView v = documentView(w->cdsMainDataSet, w->cdsDocDetail, "A-1");
+        QCOMPARE(v.lineStatus, QStringList({"Ok", "Invalid Account Code\r\n"}));
+        QCOMPARE(v.status, QStringLiteral("Ok"));
+        QCOMPARE(v.checked, QStringLiteral("F"));
+        v = documentView(w->cdsMainDataSet, w->cdsDocDetail, "B-2");
+        QCOMPARE(v.status, QStringLiteral("Ok"));
+        QCOMPARE(v.checked, QStringLiteral("T"));
         QVERIFY(w->btnPost->isEnabled());
         QVERIFY(ProgressForm.isNull());
-        QCOMPARE(column(w->cdsMainDataSet, "Checked"), QStringList({"T"}));
     }
 
     // Change: the chosen code replaces every document's code, marked or not; tax codes are
