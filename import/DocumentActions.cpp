@@ -39,25 +39,6 @@ void PaintEditBox(QWidget *edit, const QColor &color)
     }
 }
 
-void RunDocumentAction(std::function<void()> action, std::function<void()> &prc,
-                       QElapsedTimer &started, bool &running)
-{
-    if (running)
-        return;
-    prc = std::move(action);
-    // Kept alive here even when the action replaces prc.
-    const std::function<void()> current = prc;
-    running = true;
-    started.start();
-    try {
-        fmMain->ShowWait(current);
-    } catch (...) {
-        running = false;
-        throw;
-    }
-    running = false;
-}
-
 QString AskImportArchive(QWidget *parent)
 {
     return plat::userPrompts().openFileName(parent, QString(),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,13 +28,6 @@ inline QColor SupplierSideColor()
 void PaintBackground(QWidget *widget, const QColor &color);
 void PaintSplitter(QWidget *splitter, const QColor &color);
 void PaintEditBox(QWidget *edit, const QColor &color);
-
-// Runs an action of a document window through fmMain->ShowWait: stores it in `prc` (the
-// window's latest action), restarts `started` and holds `running` true meanwhile. A second action
-// of the window while one runs (started from the feedback window's event processing) would run
-// inside the first and disturb its walk over the rows: it is ignored.
-void RunDocumentAction(std::function<void()> action, std::function<void()> &prc,
-                       QElapsedTimer &started, bool &running);
 
 // Asks for the import archive to load; empty when the user cancels.
 QString AskImportArchive(QWidget *parent);

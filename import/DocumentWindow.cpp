@@ -3,6 +3,7 @@
 #include "import/DocumentActions.h"
 #include "import/DocumentDataSets.h"
 #include "import/DocumentPosting.h"
+#include "import/WindowInputHold.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/OleRegistry.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -177,52 +178,70 @@ void DocumentWindow::edCodePropertiesChange()
     edSelect->setChecked(hasCode);
 }
 
-void DocumentWindow::RunAction(std::function<void()> action)
+void DocumentWindow::RunAction(const QString &activity, std::function<void()> action)
 {
-    RunDocumentAction(std::move(action), Prc, ActionStart, m_actionRunning);
+    // A second action started from the feedback window's event processing would run inside the
+    // first and disturb its walk over the rows: it is ignored.
+    if (ActionRunning())
+        return;
+    Prc = std::move(action);
+    // Kept alive here even when the action replaces Prc.
+    const std::function<void()> current = Prc;
+    m_activity = activity;
+    const RunningActions::Listing listed = fmMain->runningActions.List(ListCaption(), activity);
+    const WindowInputHold hold(this);
+    ActionStart.start();
+    // The error box is shown before the window is free again: closing the window under its own
+    // message box would destroy the box as well.
+    plat::runGuarded([&] { fmMain->ShowWait(current); }, this);
+    m_activity.clear();
 }
 
 void DocumentWindow::btnGetFileClick()
 {
-    if (m_actionRunning)
+    if (ActionRunning())
         return;
     const QString lFileName = AskImportArchive(this);
     if (lFileName.isEmpty())
         return;
-    RunAction([this, lFileName] { DoGetFile(lFileName); });
+    RunAction(QStringLiteral("loading documents"), [this, lFileName] { DoGetFile(lFileName); });
 }
 
 void DocumentWindow::btnChangeClick()
 {
-    RunAction([this] { DoChangeCodes(); });
+    RunAction(QStringLiteral("changing codes"), [this] { DoChangeCodes(); });
 }
 
 void DocumentWindow::btnVerifyClick()
 {
-    RunAction([this] { DoVerify(); });
+    RunAction(QStringLiteral("verifying documents"), [this] { DoVerify(); });
 }
 
 void DocumentWindow::btnPostClick()
 {
-    RunAction([this] { DoPost(); });
+    RunAction(QStringLiteral("posting documents"), [this] { DoPost(); });
 }
 
 void DocumentWindow::MarkHighlighted1Click()
 {
-    RunAction([this] { MarkSelectedRows(QStringLiteral("T"), m_documents, gvMain); });
+    RunAction(QStringLiteral("marking documents"),
+              [this] { MarkSelectedRows(QStringLiteral("T"), m_documents, gvMain); });
 }
 
 void DocumentWindow::ClearHighlighted1Click()
 {
-    RunAction([this] { MarkSelectedRows(QStringLiteral("F"), m_documents, gvMain); });
+    RunAction(QStringLiteral("marking documents"),
+              [this] { MarkSelectedRows(QStringLiteral("F"), m_documents, gvMain); });
 }
 
 void DocumentWindow::MarkAll1Click()
 {
-    RunAction([this] { MarkAllRecords(QStringLiteral("T"), m_documents); });
+    RunAction(QStringLiteral("marking documents"),
+              [this] { MarkAllRecords(QStringLiteral("T"), m_documents); });
 }
 
 void DocumentWindow::ClearAll1Click()
 {
-    RunAction([this] { MarkAllRecords(QStringLiteral("F"), m_documents); });
+    RunAction(QStringLiteral("marking documents"),
+              [this] { MarkAllRecords(QStringLiteral("F"), m_documents); });
 }

@@ -91,7 +91,8 @@ public:
     virtual void DoPost() = 0;
 
     // True while one of this window's actions runs; a second one is then ignored.
-    bool ActionRunning() const { return m_actionRunning; }
+    bool ActionRunning() const { return !m_activity.isEmpty(); }
+    QString Activity() const override { return m_activity; }
 
 protected:
     // Creates the documents table (owned by the window); the window opens it.
@@ -148,9 +149,11 @@ protected:
     void FinishPosting();
 
 private:
-    // Stores the action in Prc and runs it through fmMain->ShowWait, one at a time.
-    void RunAction(std::function<void()> action);
+    // Stores the action in Prc and runs it through fmMain->ShowWait, one at a time; `activity`
+    // says what it does ("posting documents"). Until it has ended, including the message box
+    // that reports its failure, the window cannot be closed and holds back the user's input.
+    void RunAction(const QString &activity, std::function<void()> action);
 
     plat::ClientDataSet *const m_documents;
-    bool m_actionRunning = false;
+    QString m_activity;
 };

@@ -82,7 +82,8 @@ void MdiChildForm::SetCaption(const QString &caption)
 
 void MdiChildForm::AddWindowListEntry()
 {
-    fmMain->dxBarListWindows->AddObject(Caption(), this);
+    m_listCaption = Caption();
+    fmMain->dxBarListWindows->AddObject(m_listCaption, this);
     m_listed = true;
 }
 
@@ -121,6 +122,14 @@ bool MdiChildForm::Close()
 
 void MdiChildForm::closeEvent(QCloseEvent *event)
 {
+    // Held back while an action runs: it works on this window's tables until it returns.
+    if (const QString activity = Activity(); !activity.isEmpty()) {
+        event->ignore();
+        plat::userPrompts().information(
+            this, QStringLiteral("\"%1\" is still %2. Close it when it has finished.")
+                      .arg(ListCaption(), activity));
+        return;
+    }
     // An MDI child is minimised on closing unless its close step says otherwise.
     CloseAction action = CloseAction::Minimize;
     bool failed = true;

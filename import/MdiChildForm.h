@@ -47,6 +47,12 @@ public:
     // Asks the window to close, exactly as its close box does.
     bool Close();
 
+    // What the window's running action is doing ("posting documents"); empty while none runs.
+    // A window that is busy cannot be closed: its tables are in use.
+    virtual QString Activity() const { return {}; }
+    // The window's caption at creation, as its window-list entry shows it.
+    QString ListCaption() const { return m_listCaption; }
+
 protected:
     // Adds the entry "caption at this moment" -> this window to fmMain's window list.
     void AddWindowListEntry();
@@ -65,4 +71,5 @@ private:
     QMdiSubWindow *m_subWindow = nullptr;
     int m_fCount = 0;
     bool m_listed = false;
+    QString m_listCaption;
 };

@@ -16,6 +16,7 @@
 #include "shell/DisplayFormats.h"
 #include "shell/DocumentCommands.h"
 #include "shell/GuardedSlot.h"
+#include "shell/RunningActions.h"
 #include "shell/StartUp.h"
 #include "shell/TaxCodeMap.h"
 #include "shell/Verification.h"
@@ -32,11 +33,13 @@
 #include "ui_fmMainStatusItems.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -332,6 +335,18 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    if (const RunningActions::Action *running = runningActions.First()) {
+        event->ignore();
+        plat::userPrompts().information(
+            this, QStringLiteral("\"%1\" is still %2. Exit when it has finished.")
+                      .arg(running->windowName, running->activity));
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TfmMain::mouseDoubleClickEvent(QMouseEvent *event)
 {
     FormDblClick();
@@ -568,10 +583,14 @@ void TfmMain::dxbb_OptionsClick()
 void TfmMain::dxbb_CloseAllClick()
 {
     // Child order: the active window first, as the system keeps MDI children.
-    QList<QMdiSubWindow *> children = MDIClient()->subWindowList(QMdiArea::StackingOrder);
-    std::reverse(children.begin(), children.end());
-    for (int i = int(children.size()) - 1; i >= 0; --i)
-        children.at(i)->close();
+    const QList<QMdiSubWindow *> stacked = MDIClient()->subWindowList(QMdiArea::StackingOrder);
+    // A window whose action runs stays open and says so; its message box lets events through,
+    // so the others are followed by guarded pointers.
+    QList<QPointer<QMdiSubWindow>> children(stacked.rbegin(), stacked.rend());
+    for (int i = int(children.size()) - 1; i >= 0; --i) {
+        if (children.at(i))
+            children.at(i)->close();
+    }
 }
 
 void TfmMain::dxbb_UserGuideClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Variant.h"
+#include "shell/RunningActions.h"
 #include "shell/StyleRepository.h"
 
 #include <QDate>
@@ -60,6 +61,9 @@ public:
 
     // Grid style sheets: 0 customer side, 1 supplier side, 2 unused.
     const StyleRepository cxStyle;
+
+    // The child windows' actions running now; the program does not end while one runs.
+    RunningActions runningActions;
 
     // --- the action runner ---
     // Runs aMethod at once under the SQL-wait cursor and writes its elapsed time into the status
@@ -153,6 +157,9 @@ public:
     int Timer1Tag() const { return m_timer1Tag; }
 
 protected:
+    // Held back while a child window's action runs: ending the program would destroy the window
+    // under it, in the middle of a document.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 

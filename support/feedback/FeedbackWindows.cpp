@@ -1,6 +1,7 @@
 #include "support/feedback/FeedbackWindows.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QProgressBar>
@@ -55,9 +56,16 @@ void place(QDialog *window)
 
 } // namespace
 
-WaitMessageWindow::WaitMessageWindow()
+FeedbackWindow::FeedbackWindow()
 {
     prepare(this);
+}
+
+void FeedbackWindow::reject() {}
+
+void FeedbackWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
 }
 
 void WaitMessageWindow::setText(const QString &text)
@@ -77,7 +85,6 @@ void WaitMessageWindow::paintEvent(QPaintEvent *)
 
 ProgressWindow::ProgressWindow()
 {
-    prepare(this);
     m_bar = new QProgressBar(this);
     m_bar->setMinimum(0);
     m_bar->setMaximum(100);

@@ -6,12 +6,25 @@
 
 class QProgressBar;
 
-// Stay-on-top window with one line of text, shown while a long action runs.
-class WaitMessageWindow : public QDialog
+// A feedback window lives exactly as long as the action that shows it: the user cannot close
+// it, neither with Escape nor from the window manager; the action frees it.
+class FeedbackWindow : public QDialog
 {
     Q_OBJECT
 public:
-    WaitMessageWindow();
+    FeedbackWindow();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+// Stay-on-top window with one line of text, shown while a long action runs.
+class WaitMessageWindow : public FeedbackWindow
+{
+    Q_OBJECT
+public:
+    WaitMessageWindow() = default;
     QString text() const { return m_text; }
     void setText(const QString &text);
 
@@ -23,7 +36,7 @@ private:
 };
 
 // Stay-on-top window with a progress bar, shown while a long action runs.
-class ProgressWindow : public QDialog
+class ProgressWindow : public FeedbackWindow
 {
     Q_OBJECT
 public:

@@ -13,11 +13,15 @@ ScriptedPrompts::~ScriptedPrompts()
 void ScriptedPrompts::information(QWidget *, const QString &text)
 {
     informations << text;
+    if (whileInformationShows)
+        whileInformationShows(text);
 }
 
 void ScriptedPrompts::error(QWidget *, const QString &text)
 {
     errors << text;
+    if (whileErrorShows)
+        whileErrorShows(text);
 }
 
 bool ScriptedPrompts::confirm(QWidget *, const QString &text)
