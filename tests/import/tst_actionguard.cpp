@@ -241,6 +241,7 @@ private slots:
             checked = true;
             QVERIFY(WaitMessageForm);
             QTest::keyClick(WaitMessageForm.data(), Qt::Key_Escape);
+            QVERIFY(WaitMessageForm->isVisible());
             QVERIFY(!WaitMessageForm->close());
             QVERIFY(WaitMessageForm->isVisible());
         });
