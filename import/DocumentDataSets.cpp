@@ -7,13 +7,15 @@ using plat::FieldType;
 
 namespace {
 
+// Documents come from companies that write in any script: text is Unicode, and its size counts
+// characters.
 FieldDef text(const char *name, int size, bool required = false)
 {
-    return FieldDef::make(QString::fromLatin1(name), FieldType::String, size, required);
+    return FieldDef::make(QString::fromLatin1(name), FieldType::WideString, size, required);
 }
 FieldDef memo(const char *name)
 {
-    return FieldDef::make(QString::fromLatin1(name), FieldType::Memo);
+    return FieldDef::make(QString::fromLatin1(name), FieldType::WideMemo);
 }
 FieldDef blob(const char *name, int size = 0)
 {
@@ -53,7 +55,8 @@ QList<FieldDef> quarnLines()
     return {memo("Status"), integer("DTLKEY"), integer("DOCKEY"), smallint("SEQ1"), largeint("SEQ"),
             text("STYLEID", 5), text("NUMBER", 5), text("ITEMCODE", 30), text("LOCATION", 20),
             text("PROJECT", 20), text("DESCRIPTION", 200), text("DESCRIPTION2", 200),
-            blob("DESCRIPTION3"), decimal("QTY", 18, 8), text("UOM", 10), decimal("RATE", 16, 8),
+            // Loaded and posted as text only: a memo, so that its characters survive.
+            memo("DESCRIPTION3"), decimal("QTY", 18, 8), text("UOM", 10), decimal("RATE", 16, 8),
             decimal("SQTY", 18, 8), decimal("SUOMQTY", 18, 8), decimal("UNITPRICE", 18, 8),
             text("DISC", 20), text("TAX", 10), decimal("TAXAMT", 16, 2),
             decimal("LOCALTAXAMT", 16, 2), decimal("AMOUNT", 16, 2), decimal("LOCALAMOUNT", 16, 2),

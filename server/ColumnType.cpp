@@ -1,6 +1,7 @@
 #include "server/ColumnType.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/core/Characters.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -44,7 +45,7 @@ plat::Variant toText(const Column &column, const plat::Variant &value)
     default:
         text = value.toText();
     }
-    if (column.type.width > 0 && text.size() > column.type.width)
+    if (column.type.width > 0 && plat::characterCount(text) > column.type.width)
         refuse(column, value,
                QStringLiteral("the text is longer than %1 characters").arg(column.type.width));
     return text;

@@ -1,6 +1,7 @@
 #include "server/QueryResult.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/core/Characters.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "server/SqliteDb.h"
 
@@ -57,7 +58,7 @@ plat::FieldDef fieldFor(const Column &column, const QList<Row> &rows, int index)
         if (firstType == plat::VarType::Null)
             firstType = v.type();
         if (v.type() == plat::VarType::String)
-            width = std::max(width, int(v.toText().size()));
+            width = std::max(width, int(plat::characterCount(v.toText())));
         else if (v.type() == plat::VarType::Int64) {
             const std::int64_t i = v.toInt64();
             wideInteger |= i > std::numeric_limits<std::int32_t>::max() ||

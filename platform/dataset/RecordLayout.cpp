@@ -1,6 +1,7 @@
 #include "platform/dataset/RecordLayout.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/Characters.h"
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
@@ -406,10 +407,10 @@ Variant convertForField(const FieldDef &def, const Variant &value)
     case FieldType::WideString:
     case FieldType::FixedWideChar:
     case FieldType::WideMemo: {
-        QString text = value.toText();
-        if (def.type != FieldType::WideMemo && def.size > 0 && text.size() > def.size)
-            text.truncate(def.size);
-        return Variant(text);
+        const QString text = value.toText();
+        if (def.type == FieldType::WideMemo || def.size <= 0)
+            return Variant(text);
+        return Variant(leftCharacters(text, def.size));
     }
     case FieldType::Boolean: {
         if (value.type() == VarType::String) {

@@ -44,6 +44,20 @@ QString escaped(const QString &text)
     return out;
 }
 
+// Wide text holds ASCII only: every UTF-16 unit from 128 up is a decimal reference.
+QString wideEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : escaped(text)) {
+        if (c.unicode() < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("&#%1;").arg(c.unicode());
+    }
+    return out;
+}
+
 QString fieldElements(const QList<PacketField> &fields)
 {
     QString out;
@@ -68,6 +82,13 @@ QString fieldElements(const QList<PacketField> &fields)
         case PacketField::Kind::Memo:
             out += QStringLiteral(" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>");
             break;
+        case PacketField::Kind::WideString:
+            // The width of wide text counts bytes: two per character.
+            out += QStringLiteral(" fieldtype=\"string.uni\" WIDTH=\"%1\"/>").arg(2 * f.width);
+            break;
+        case PacketField::Kind::WideMemo:
+            out += QStringLiteral(" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>");
+            break;
         }
     }
     return out;
@@ -82,6 +103,9 @@ QString valueText(const PacketField &field, const plat::Variant &value)
         return value.toDecimal().rescaled(field.decimals).toString();
     case PacketField::Kind::Date:
         return value.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case PacketField::Kind::WideString:
+    case PacketField::Kind::WideMemo:
+        return wideEscaped(value.toText());
     default:
         return escaped(value.toText());
     }

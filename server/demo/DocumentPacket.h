@@ -11,7 +11,9 @@ namespace vantora {
 // A field of an exported document packet.
 struct PacketField
 {
-    enum class Kind { String, Integer, Fixed, Date, Memo };
+    // String and Memo are 8-bit text; WideString and WideMemo are Unicode text, written as a
+    // Unicode exporter writes them: every character beyond ASCII as decimal references.
+    enum class Kind { String, Integer, Fixed, Date, Memo, WideString, WideMemo };
     QString name;
     Kind kind = Kind::String;
     int width = 0;    // characters of a string, precision of a fixed number

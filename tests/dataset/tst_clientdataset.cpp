@@ -48,6 +48,8 @@ private slots:
     void requiredFieldMessage();
     void stringsCutToWidthInAnsi_data();
     void stringsCutToWidthInAnsi();
+    void wideTextCutToWidthInCharacters_data();
+    void wideTextCutToWidthInCharacters();
     void wrongKindOfValueFails_data();
     void wrongKindOfValueFails();
     void editCancelDelete();
@@ -166,6 +168,44 @@ void TestClientDataSet::stringsCutToWidthInAnsi()
     appendTax(ds, input, "X");
     QCOMPARE(ds.FieldByName("SLTax")->Value(), Variant(stored));
     QCOMPARE(ds.ValueAt(0, 1), Variant(stored));
+}
+
+void TestClientDataSet::wideTextCutToWidthInCharacters_data()
+{
+    const QString han = QStringLiteral("\u6052");      // one unit
+    const QString extB = QStringLiteral("\U000284A2"); // a surrogate pair
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("twenty Chinese characters fit") << han.repeated(20) << han.repeated(20);
+    QTest::newRow("the twenty-first is cut") << han.repeated(21) << han.repeated(20);
+    QTest::newRow("twenty characters outside the BMP fit")
+        << extB.repeated(20) << extB.repeated(20);
+    QTest::newRow("a surrogate pair is never split")
+        << QString("A").repeated(19) + extB + extB << QString("A").repeated(19) + extB;
+    QTest::newRow("a combining mark is a character of its own")
+        << QString("e").repeated(19) + QStringLiteral("e\u0301")
+        << QString("e").repeated(19) + QStringLiteral("e");
+    QTest::newRow("Cyrillic and Czech unchanged")
+        << QStringLiteral("Закупка Nákup") << QStringLiteral("Закупка Nákup");
+}
+
+// A wide text field of 20 characters, as a document number is.
+void TestClientDataSet::wideTextCutToWidthInCharacters()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("DOCNO", FieldType::WideString, 20)};
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("DOCNO")->SetAsString(input);
+    ds.Post();
+    QCOMPARE(ds.FieldByName("DOCNO")->AsString(), stored);
+    // And back from a packet, whose width counts two bytes a character.
+    ClientDataSet copy;
+    copy.SetXMLData(ds.XMLData());
+    QCOMPARE(copy.FieldByName("DOCNO")->Size(), 20);
+    QCOMPARE(copy.FieldByName("DOCNO")->AsString(), stored);
 }
 
 void TestClientDataSet::wrongKindOfValueFails_data()

@@ -1,5 +1,7 @@
 #include "DocumentWindowFixture.h"
 #include "GridDataSets.h"
+#include "ImportArchives.h"
+#include "import/DocumentWindow.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
 #include "import/fmTaxUnit.h"
@@ -8,10 +10,15 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LookupComboBox.h"
 #include "platform/widgets/NavigatorBar.h"
+#include "platform/widgets/ViewSortProxy.h"
+#include "server/SqliteDb.h"
 #include "shell/fmMainUnit.h"
 #include "support/OptionsFile.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -80,6 +87,77 @@ QString taxMap(const QStringList &pairs)
         map.Post();
     }
     return map.XMLData();
+}
+
+// Text a Unicode exporter writes: Chinese in both scripts, Czech with its accents written as
+// combining marks, Cyrillic, and a character outside the Basic Multilingual Plane.
+const QString kOurCode = QStringLiteral("恒发'01"); // a quote inside: it must be quoted in SQL
+const QString kOurName = QStringLiteral("恒发五金贸易有限公司");
+const QString kTheirName = QStringLiteral("恒發五金貿易有限公司");
+const QString kItem = QStringLiteral("复印纸-A4");
+const QString kDocNo = QStringLiteral("恒发五金贸易有限公司采购发票第二〇二四号"); // 20 characters
+const QString kHeaderText = QStringLiteral("Nákup — Закупка — 采购");
+const QString kLineText = QStringLiteral("Kabel Cat 6 — кабель — 网线 305 m");
+const QString kLineText2 = QStringLiteral("Bezdra\u0301tova\u0301 opticka\u0301 mys\u030c");
+const QString kLineMemo = QStringLiteral("送貨到\U000284A2口\nЗадняя дверь");
+const QString kRemark = QStringLiteral("備註：請勿折疊");
+
+// A supplier and a stock item whose codes are in Chinese script.
+void addChineseSupplierAndItem(const QString &databasePath)
+{
+    vantora::SqliteDb db(databasePath, vantora::SqliteDb::Mode::ReadWrite);
+    vantora::Statement supplier(
+        db, "INSERT INTO AP_Supplier (Code, CompanyName, CurrencyCode, Status, Area, Agent, Terms) "
+            "VALUES (?1, ?2, 'MYR', 'A', 'KL', 'ALAN', '30 DAYS')");
+    supplier.bind(1, kOurCode);
+    supplier.bind(2, kOurName);
+    supplier.step();
+    vantora::Statement item(db, "INSERT INTO ST_ITEM (Dockey, Code, Description, BaseUOM) "
+                                "VALUES (100, ?1, '复印纸 A4 80克', '令')");
+    item.bind(1, kItem);
+    item.step();
+}
+
+// One document of the exporter with every text field in wide text.
+QString unicodeArchive(const QString &path, bool stock)
+{
+    TestDocument doc = stock ? goodStockDocument(kDocNo, 1, 1) : goodAccountDocument(kDocNo, 1, 1);
+    doc.fileName = "U-1.XML";
+    doc.header["Code"] = QStringLiteral("供应商-9");
+    doc.header["CompanyName"] = kTheirName;
+    doc.header["Description"] = kHeaderText;
+    Values &line = doc.lines[0];
+    line["Description"] = kLineText;
+    if (stock) {
+        line["ItemCode"] = kItem;
+        line["UOM"] = QStringLiteral("令");
+        line["Description2"] = kLineText2;
+        line["Description3"] = kLineMemo;
+        line["Remark1"] = kRemark;
+    }
+    const bool written =
+        stock ? writeArchive(path, widened(stockHeaderFields()), widened(stockLineFields()), {doc})
+              : writeArchive(path, widened(accountHeaderFields()), widened(accountLineFields()),
+                             {doc});
+    return written ? path : QString();
+}
+
+// Text typed through an input method, as Chinese is typed.
+void typeThroughInputMethod(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The texts a grid shows in one column, row by row.
+QStringList shownColumn(plat::GridView *grid, const QString &field)
+{
+    QStringList texts;
+    const int column = grid->columnIndexByField(field);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        texts << grid->viewModel()->index(row, column).data().toString();
+    return texts;
 }
 
 } // namespace
@@ -255,6 +333,75 @@ private slots:
         for (const Document &d : documentsOf(doc->cdsMain, doc->cdsDtl, "ITEMCODE"))
             for (const QString &line : d.lines)
                 QVERIFY(!line.endsWith(" SR") && !line.endsWith(" SV") && !line.endsWith(" ZR"));
+    }
+
+    // Unicode text in wide packet fields reaches the books unchanged through Get File, Change (to
+    // a supplier chosen in the lookup box by its Chinese name, whose code is in Chinese script),
+    // Verify and Post, in both windows.
+    void unicodeTextFromArchiveToBooks_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("docType");
+        QTest::addColumn<bool>("stock");
+        QTest::newRow("purchase invoice") << "dxbb_PH_PI"
+                                          << "PH_PI" << true;
+        QTest::newRow("supplier invoice") << "dxbb_APPI"
+                                          << "AP_PI" << false;
+    }
+    void unicodeTextFromArchiveToBooks()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, docType);
+        QFETCH(bool, stock);
+        addChineseSupplierAndItem(m_app->company.databasePath());
+        auto *w = qobject_cast<DocumentWindow *>(m_app->trigger(item));
+        QVERIFY(w);
+        plat::ClientDataSet *documents = w->gvMain->dataSet();
+
+        m_app->prompts.nextFileName = unicodeArchive(m_app->dir.filePath("unicode.zip"), stock);
+        w->btnGetFile->click();
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(documents->RecordCount(), 1);
+        QCOMPARE(documents->FieldByName("DOCNO")->AsString(), kDocNo);
+        QCOMPARE(shownColumn(w->gvMain, "DOCNO"), QStringList({kDocNo}));
+        QCOMPARE(shownColumn(w->gvDtl, "DESCRIPTION"), QStringList({kLineText}));
+
+        // The supplier is found by the first characters of its name, typed as Chinese is typed.
+        w->edCode->showPopup();
+        typeThroughInputMethod(w->edCode->lineEdit(), kOurName.left(2));
+        QTest::keyClick(w->edCode->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->edCode->value().toText(), kOurCode);
+        w->btnChange->click();
+        QCOMPARE(documents->FieldByName("CODE")->AsString(), kOurCode);
+
+        w->btnVerify->click();
+        QCOMPARE(documents->FieldByName("Status")->AsString(), QString("Ok"));
+        QCOMPARE(documents->FieldByName("Checked")->AsString(), QString("T"));
+
+        w->cbPHDocNo->setChecked(true);
+        w->edHDRDesc->clear(); // the documents keep their own descriptions
+        w->btnPost->click();
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(m_app->prompts.informations.last(), kPosted);
+
+        const QString where = " FROM " + docType + " WHERE DOCNO = " + quoted(kDocNo);
+        QCOMPARE(query("SELECT CODE" + where, "CODE"), QStringList({kOurCode}));
+        QCOMPARE(query("SELECT DESCRIPTION" + where, "DESCRIPTION"), QStringList({kHeaderText}));
+        const QString lineWhere = QString(" FROM %1DTL D JOIN %1 H ON H.DOCKEY = D.DOCKEY "
+                                          "WHERE H.DOCNO = %2")
+                                      .arg(docType, quoted(kDocNo));
+        QCOMPARE(query("SELECT D.DESCRIPTION" + lineWhere, "DESCRIPTION"),
+                 QStringList({kLineText}));
+        if (!stock)
+            return;
+        QCOMPARE(query("SELECT COMPANYNAME" + where, "COMPANYNAME"), QStringList({kTheirName}));
+        QCOMPARE(query("SELECT D.ITEMCODE" + lineWhere, "ITEMCODE"), QStringList({kItem}));
+        QCOMPARE(query("SELECT D.UOM" + lineWhere, "UOM"), QStringList({"令"}));
+        QCOMPARE(query("SELECT D.DESCRIPTION2" + lineWhere, "DESCRIPTION2"),
+                 QStringList({kLineText2}));
+        QCOMPARE(query("SELECT D.DESCRIPTION3" + lineWhere, "DESCRIPTION3"),
+                 QStringList({kLineMemo}));
+        QCOMPARE(query("SELECT D.REMARK1" + lineWhere, "REMARK1"), QStringList({kRemark}));
     }
 
 private:

@@ -107,6 +107,19 @@ inline const PacketFields &accountLineFields()
     return fields;
 }
 
+// The same fields as a Unicode exporter declares them: its text fields hold wide text.
+inline PacketFields widened(PacketFields fields)
+{
+    using K = vantora::PacketField::Kind;
+    for (vantora::PacketField &f : fields) {
+        if (f.kind == K::String)
+            f.kind = K::WideString;
+        else if (f.kind == K::Memo)
+            f.kind = K::WideMemo;
+    }
+    return fields;
+}
+
 inline QList<plat::Variant> valuesOf(const PacketFields &fields, const Values &values)
 {
     QList<plat::Variant> list;

@@ -246,7 +246,14 @@ private slots:
         QCOMPARE(q->cdsMain->FieldByName("CurrencyRate")->Def().size, 14);
         QCOMPARE(q->cdsMain->FieldByName("CurrencyRate")->Def().scale, 6);
         QCOMPARE(q->cdsDtl->FieldByName("SEQ")->DataType(), plat::FieldType::LargeInt);
-        QCOMPARE(q->cdsDtl->FieldByName("DESCRIPTION3")->DataType(), plat::FieldType::Blob);
+        // Text is Unicode, sized in characters; the third description is held as text.
+        QCOMPARE(q->cdsMain->FieldByName("DOCNO")->DataType(), plat::FieldType::WideString);
+        QCOMPARE(q->cdsMain->FieldByName("DOCNO")->Size(), 20);
+        QCOMPARE(q->cdsMain->FieldByName("Status")->DataType(), plat::FieldType::WideMemo);
+        QCOMPARE(a->cdsDocDetail->FieldByName("DESCRIPTION")->DataType(),
+                 plat::FieldType::WideString);
+        QCOMPARE(q->cdsDtl->FieldByName("DESCRIPTION3")->DataType(), plat::FieldType::WideMemo);
+        QCOMPARE(q->cdsMain->FieldByName("NOTE")->DataType(), plat::FieldType::Blob);
         QCOMPARE(q->cdsMain->IndexFieldNames(), QStringLiteral("DocNo"));
         QCOMPARE(q->cdsDtl->IndexFieldNames(), QStringLiteral("Seq"));
     }

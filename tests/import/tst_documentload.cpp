@@ -4,6 +4,7 @@
 #include "import/fmQuarnUnit.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/GridView.h"
+#include "platform/widgets/ViewSortProxy.h"
 #include "shell/fmMainUnit.h"
 
 #include <QFile>
@@ -32,6 +33,16 @@ QStringList numbers(plat::ClientDataSet *ds, const QString &field)
     return values;
 }
 
+// The texts a grid's cells show in the column of a field.
+QStringList shownTexts(plat::GridView *view, const QString &field)
+{
+    QStringList texts;
+    const int column = view->columnIndexByField(field);
+    for (int row = 0; row < view->rowCount(); ++row)
+        texts << view->viewModel()->index(row, column).data().toString();
+    return texts;
+}
+
 // Texts of a field in the rows as the grid shows them.
 QStringList gridColumn(plat::GridView *view, const QString &field)
 {
@@ -40,6 +51,18 @@ QStringList gridColumn(plat::GridView *view, const QString &field)
     for (int row = 0; row < view->rowCount(); ++row)
         values << ds->ValueAt(view->recordIndex(row), ds->FieldByName(field)->Index()).toText();
     return values;
+}
+
+// The packet with its 8-bit text fields declared wide, and their values left as raw UTF-8.
+QByteArray declaredWide(const QByteArray &packet)
+{
+    static const QRegularExpression text(R"re(fieldtype="string" WIDTH="(\d+)")re");
+    QString xml = QString::fromUtf8(packet);
+    for (auto m = text.match(xml); m.hasMatch(); m = text.match(xml, m.capturedStart() + 1))
+        xml.replace(
+            m.capturedStart(), m.capturedLength(),
+            QStringLiteral(R"(fieldtype="string.uni" WIDTH="%1")").arg(2 * m.captured(1).toInt()));
+    return xml.replace(R"(SUBTYPE="Text")", R"(SUBTYPE="WideText")").toUtf8();
 }
 
 } // namespace
@@ -254,6 +277,102 @@ private slots:
         w->btnGetFile->click();
         QVERIFY2(caption.match(w->Caption()).hasMatch(), qPrintable(w->Caption()));
         QCOMPARE(w->cdsMainDataSet->RecordCount(), 3);
+    }
+
+    // Text in wide packet fields arrives unchanged in both windows and their grids, written as
+    // references or as raw UTF-8; 8-bit fields keep the ANSI code page.
+    void unicodeTextLoads_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fields"); // "wide", "wide, raw UTF-8" or "8-bit"
+        QTest::addColumn<QString>("loaded");
+        const QString chinese = QStringLiteral("恒發五金貿易有限公司");
+        const QString czech = QStringLiteral("Bezdra\u0301tova\u0301 mys\u030C");
+        const QString cyrillic = QStringLiteral("Кабель, 305 м");
+        const QString extB = QStringLiteral("送貨到\U000284A2口");
+        QTest::newRow("Chinese") << chinese << "wide" << chinese;
+        QTest::newRow("Czech with combining marks") << czech << "wide" << czech;
+        QTest::newRow("Cyrillic") << cyrillic << "wide" << cyrillic;
+        QTest::newRow("outside the BMP") << extB << "wide" << extB;
+        QTest::newRow("raw UTF-8") << extB + czech << "wide, raw UTF-8" << extB + czech;
+        QTest::newRow("Chinese in 8-bit fields") << chinese << "8-bit" << QString(10, '?');
+        QTest::newRow("Windows-1252 in 8-bit fields")
+            << QStringLiteral("Café – 5 €") << "8-bit" << QStringLiteral("Café – 5 €");
+    }
+    void unicodeTextLoads()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fields);
+        QFETCH(QString, loaded);
+        const auto packet = [&](const PacketFields &header, const PacketFields &lines,
+                                const TestDocument &doc) {
+            if (fields == "wide")
+                return documentPacket(widened(header), widened(lines), doc);
+            const QByteArray bytes = documentPacket(header, lines, doc);
+            return fields == "8-bit" ? bytes : declaredWide(bytes);
+        };
+
+        TestDocument stock = goodStockDocument("A-1", 1, 1);
+        stock.header["CompanyName"] = text;
+        stock.header["Description"] = text;
+        for (const char *f : {"Description", "Description3", "Remark1"})
+            stock.lines[0][f] = text;
+        const QString stockPath = m_app->dir.filePath("stock.zip");
+        QVERIFY(ZipArchiveBuilder()
+                    .addDeflated("A.XML", packet(stockHeaderFields(), stockLineFields(), stock))
+                    .save(stockPath));
+        load(stockPath);
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(m_quarn->cdsMain, "CompanyName"), QStringList({loaded}));
+        QCOMPARE(column(m_quarn->cdsMain, "Description"), QStringList({loaded}));
+        for (const char *f : {"Description", "Description3", "Remark1"})
+            QCOMPARE(column(m_quarn->cdsDtl, f), QStringList({loaded}));
+        QCOMPARE(shownTexts(m_quarn->gvMain, "COMPANYNAME"), QStringList({loaded}));
+        QCOMPARE(shownTexts(m_quarn->gvDtl, "DESCRIPTION"), QStringList({loaded}));
+
+        auto *w = m_app->open<TfmACInvoice>("dxbb_APPI");
+        TestDocument account = goodAccountDocument("B-2", 2);
+        account.header["Description"] = text;
+        account.lines[0]["Description"] = text;
+        const QString accountPath = m_app->dir.filePath("account.zip");
+        QVERIFY(
+            ZipArchiveBuilder()
+                .addDeflated("B.XML", packet(accountHeaderFields(), accountLineFields(), account))
+                .save(accountPath));
+        m_app->prompts.nextFileName = accountPath;
+        w->btnGetFile->click();
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(w->cdsMainDataSet, "Description"), QStringList({loaded}));
+        QCOMPARE(column(w->cdsDocDetail, "Description"), QStringList({loaded}));
+        QCOMPARE(shownTexts(w->gvDtl, "DESCRIPTION"), QStringList({loaded}));
+    }
+
+    // Text fields hold as many characters as their size: a document number of twenty Chinese
+    // characters, or of twenty outside the Basic Multilingual Plane, fits; a longer one is cut,
+    // never inside a character.
+    void documentNumberHoldsItsSizeInCharacters_data()
+    {
+        const QString han = QStringLiteral("\u53D1");
+        const QString extB = QStringLiteral("\U000284A2");
+        QTest::addColumn<QString>("docNo");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("twenty Chinese characters") << han.repeated(20) << han.repeated(20);
+        QTest::newRow("twenty-one Chinese characters") << han.repeated(21) << han.repeated(20);
+        QTest::newRow("twenty outside the BMP") << extB.repeated(20) << extB.repeated(20);
+        QTest::newRow("twenty-one outside the BMP") << extB.repeated(21) << extB.repeated(20);
+    }
+    void documentNumberHoldsItsSizeInCharacters()
+    {
+        QFETCH(QString, docNo);
+        QFETCH(QString, loaded);
+        TestDocument doc = goodStockDocument(docNo, 1, 1);
+        doc.fileName = "A.XML";
+        const QString path = m_app->dir.filePath("docno.zip");
+        QVERIFY(
+            writeArchive(path, widened(stockHeaderFields()), widened(stockLineFields()), {doc}));
+        load(path);
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({loaded}));
     }
 
 private:

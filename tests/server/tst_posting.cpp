@@ -214,6 +214,42 @@ private slots:
         QCOMPARE(text(*lines, "TAXINCLUSIVE"), QStringLiteral("1"));
     }
 
+    // Text columns count characters: a document number of twenty characters is stored whole, in
+    // any script and also outside the Basic Multilingual Plane; one more character is refused.
+    void textColumnsCountCharacters_data()
+    {
+        const QString han = QStringLiteral("\u53D1");
+        const QString extB = QStringLiteral("\U000284A2");
+        QTest::addColumn<QString>("docNo");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("twenty Chinese characters") << han.repeated(20) << true;
+        QTest::newRow("twenty characters outside the BMP") << extB.repeated(20) << true;
+        QTest::newRow("with combining marks") << QStringLiteral("Fakturac\u030C. 1") << true;
+        QTest::newRow("twenty-one Chinese characters") << han.repeated(21) << false;
+        QTest::newRow("twenty-one outside the BMP") << extB.repeated(21) << false;
+    }
+    void textColumnsCountCharacters()
+    {
+        QFETCH(QString, docNo);
+        QFETCH(bool, taken);
+        DemoCompany company;
+        Poster poster(company, QStringLiteral("PH_PI"));
+        try {
+            poster.postStockDocument(docNo, QStringLiteral("400-B001"), false, TwoLines);
+            QVERIFY(taken);
+        } catch (const plat::AutomationError &e) {
+            QVERIFY2(!taken, qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("longer than 20 characters")),
+                     qPrintable(e.Message()));
+            poster.bizObject->Close();
+        }
+        auto header =
+            query(company, QStringLiteral("SELECT DOCNO FROM PH_PI WHERE DOCNO='%1'").arg(docNo));
+        QCOMPARE(header->RecordCount(), taken ? 1 : 0);
+        if (taken)
+            QCOMPARE(text(*header, "DOCNO"), docNo);
+    }
+
     void unsentCompanyDetailsComeFromTheCompany()
     {
         DemoCompany company;
