@@ -49,10 +49,52 @@ double mbPerSecond(std::size_t bytes, qint64 ns)
     return double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9);
 }
 
+// One row over many fields: reading must stay linear in the number of fields. Each round names
+// its fields apart, so no round reads metadata parsed before.
+QByteArray widePacket(int fields, int round)
+{
+    const QByteArray suffix = "_" + QByteArray::number(round);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "
+                     "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    QByteArray row = "<ROW";
+    for (int i = 0; i < fields; ++i) {
+        const QByteArray name = "F" + QByteArray::number(i) + suffix;
+        xml += "<FIELD attrname=\"" + name + "\" fieldtype=\"i4\"/>";
+        row += " " + name + "=\"" + QByteArray::number(i) + "\"";
+    }
+    // The row names its fields backwards, so no attribute is where the field order expects it.
+    QByteArray reversed = "<ROW";
+    for (int i = fields - 1; i >= 0; --i)
+        reversed += " F" + QByteArray::number(i) + suffix + "=\"" + QByteArray::number(i) + "\"";
+    return xml + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + row + "/>" + reversed +
+           "/></ROWDATA></DATAPACKET>";
+}
+
+void wideRows()
+{
+    for (const int fields : {2000, 8000, 20000}) {
+        qint64 best = -1;
+        qsizetype size = 0;
+        for (int round = 0; round < 3; ++round) {
+            const QByteArray packet = widePacket(fields, round);
+            size = packet.size();
+            QElapsedTimer t;
+            t.start();
+            ClientDataSet ds;
+            ds.SetData(packet);
+            const qint64 ns = t.nsecsElapsed();
+            best = best < 0 ? ns : std::min(best, ns);
+        }
+        std::printf("packet of %d fields (%.1f KB, two rows): read in %.1f ms\n", fields,
+                    double(size) / 1024.0, double(best) / 1e6);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    wideRows();
     const int documents = argc > 1 ? std::atoi(argv[1]) : 3000;
     const int resident = argc > 2 ? std::atoi(argv[2]) : 5000;
     const QList<QByteArray> packets =

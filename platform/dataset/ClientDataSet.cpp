@@ -209,6 +209,38 @@ void ClientDataSet::Impl::checkActive() const
         closedDataSet();
 }
 
+void ClientDataSet::Impl::checkWritable() const
+{
+    for (const PacketParam &param : store->params) {
+        if (param.name.compare(u"READONLY", Qt::CaseInsensitive) == 0 && !param.value.isMissing() &&
+            param.value.toBoolean())
+            throw DatasetError(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    if (master)
+        master->d->checkWritable();
+}
+
+void ClientDataSet::Impl::checkUniqueKey(const detail::Row &candidate,
+                                         const std::vector<detail::Row> &rows, int skip) const
+{
+    if (store->orderKey == 0 || store->defaultOrder.empty())
+        return;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (int(i) == skip || !rows[i].live())
+            continue;
+        bool same = true;
+        for (const detail::OrderField &o : store->defaultOrder) {
+            if (detail::compareField(layout(), o.field, candidate.data.get(), rows[i].data.get(),
+                                     o.caseInsensitive) != 0) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            throw DatasetError(QStringLiteral("Key violation."));
+    }
+}
+
 void ClientDataSet::Impl::resolveIndexAndFilter()
 {
     indexField = indexFieldNames.trimmed().isEmpty() ? -1 : findField(indexFieldNames.trimmed());
@@ -374,6 +406,7 @@ void ClientDataSet::Impl::startEdit(bool insert, bool append)
             return;
         checkBrowseMode();
     }
+    checkWritable();
     if (!insert && !currentRow()) {
         insert = true;
         append = true;
@@ -478,6 +511,7 @@ void ClientDataSet::Impl::post()
         }
     }
     Row row = builder.finish();
+    checkUniqueKey(row, *rs, inserting ? -1 : editRow);
     const bool logging = logChanges && !master;
     shown(); // the incremental update below needs the view of this group
     const int oldPos = inserting ? -1 : cur;
@@ -607,6 +641,7 @@ void ClientDataSet::Impl::remove()
     const Row *row = currentRow();
     if (!row)
         throw DatasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    checkWritable();
     std::vector<Row> &rs = *rows();
     const std::uint32_t index = shown()[std::size_t(cur)];
     const int pos = cur;
@@ -1215,7 +1250,14 @@ void ClientDataSet::LoadFromFile(const QString &fileName)
         throw DatasetError(QStringLiteral("Operation not allowed on a nested dataset"));
     const FieldDefs previous = d->defs;
     Close();
-    d->openOn(detail::readPacket(bytes, &previous));
+    try {
+        d->openOn(detail::readPacket(bytes, &previous));
+    } catch (const DatasetError &error) {
+        // The packet's own message says what is wrong but not where.
+        throw DatasetError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, error.Message()),
+            error.ErrorCode());
+    }
     d->lastFile = fileName;
 }
 

@@ -129,6 +129,7 @@ public:
     void SetData(const QByteArray &packet);
     // Null leaves the table closed and empty.
     void SetDataVariant(const Variant &packet);
+    // A file that is no readable packet fails with the packet's error, its message naming the file.
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName);
 

@@ -84,6 +84,12 @@ struct ClientDataSet::Impl
 
     // life cycle
     void checkActive() const;
+    // A packet whose READONLY parameter is true (here or in the master) cannot be changed.
+    void checkWritable() const;
+    // A default order that a packet marks as its primary or unique key takes no second row with
+    // the same key values; `skip` is the row being replaced, or -1.
+    void checkUniqueKey(const detail::Row &candidate, const std::vector<detail::Row> &rows,
+                        int skip) const;
     void openOn(std::unique_ptr<detail::Store> newStore);
     void closeQuietly();
     void bindChildren();

@@ -24,6 +24,9 @@ struct FieldDef
     FieldType type = FieldType::Unknown;
     int size = 0;  // width: characters for text, bytes for byte strings, precision for BCD
     int scale = 0; // decimals for BCD and FMTBcd
+    // BCD and FMTBcd read without DECIMALS: values keep what the packet gave, up to 16 decimals,
+    // and are written again without trailing zeros.
+    bool openScale = false;
     bool required = false;
     bool readOnly = false;
     bool hidden = false;

@@ -846,9 +846,16 @@ void appendValue(QByteArray &out, const FieldSlot &slot, const char *row)
     case SlotKind::Dec64:
         appendDecimal(out, loadAt<std::int64_t>(p), slot.scale);
         break;
-    case SlotKind::Dec128:
-        appendDecimal(out, loadAt<Int128>(p), slot.scale);
+    case SlotKind::Dec128: {
+        Int128 mantissa = loadAt<Int128>(p);
+        int scale = slot.scale;
+        while (slot.openScale && scale > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --scale;
+        }
+        appendDecimal(out, mantissa, scale);
         break;
+    }
     case SlotKind::Date:
         appendDate(out, QDate::fromJulianDay(loadAt<std::int32_t>(p)));
         break;

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/PacketCodec.h"
 
+#include <QSet>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -130,11 +131,30 @@ struct Tag
     }
 };
 
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
 // Field names of one level as they stand in rows, and the levels below.
 struct LevelNames
 {
     std::vector<std::string> names;
     std::vector<LevelNames> children;
+    // Field number by row attribute name: the attrname as written and its unescaped form, which
+    // some writers put in rows. Keeps reading linear in the number of fields.
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> index;
+    QSet<QString> foldedNames; // for refusing a second field of one name
+
+    int find(std::string_view name) const
+    {
+        const auto it = index.find(name);
+        return it == index.end() ? -1 : it->second;
+    }
 };
 
 // Parsed metadata, kept for packets whose metadata is byte for byte the same (all documents of
@@ -186,6 +206,7 @@ private:
     // The same for the element `start`, which is opened first unless it closes itself.
     template <typename Each> void eachChildOf(const Tag &start, Each &&each);
 
+    void addName(LevelNames &names, std::string_view rowName) const;
     void readFields(Store &store, LevelNames &names, int level);
     void readField(const Tag &tag, Store &store, LevelNames &names, int level);
     void readParams(const Tag &tag, Store &store, QList<PacketParam> *fieldParams);
@@ -527,6 +548,7 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
     if (!fieldType)
         invalidFieldType();
     QString subtype;
+    bool decimalsGiven = false;
     for (const Attr &a : tag.attrs) {
         const std::string_view n = a.name;
         if (sameNoCase(n, "attrname") || sameNoCase(n, "tagname") || sameNoCase(n, "fieldtype"))
@@ -552,6 +574,7 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
         } else if (sameNoCase(n, "DECIMALS")) {
             const auto v = parseIntegerText(text(a.value).toStdString());
             def.scale = v ? int(std::clamp<std::int64_t>(*v, 0, 32)) : 0;
+            decimalsGiven = true;
         } else if (sameNoCase(n, "CALCULATED")) {
             def.calculated = true;
         } else {
@@ -560,10 +583,10 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
     }
     // Fields are found by name without regard to case: a second field of the same name could
     // never be reached, and a nested one would stay closed.
-    for (const FieldDef &earlier : store.defs) {
-        if (earlier.name.compare(def.name, Qt::CaseInsensitive) == 0)
-            throw DatasetError(QStringLiteral("Duplicate field name '%1'").arg(def.name));
-    }
+    const QString folded = def.name.toCaseFolded();
+    if (names.foldedNames.contains(folded))
+        throw DatasetError(QStringLiteral("Duplicate field name '%1'").arg(def.name));
+    names.foldedNames.insert(folded);
     const auto type = typeFromPacket(fieldType->value, subtype);
     if (!type)
         invalidFieldType();
@@ -578,8 +601,13 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
     if (def.type == FieldType::BCD || def.type == FieldType::FMTBcd) {
         if (def.size < 1 || def.size > 32)
             def.size = 32;
+        // Without DECIMALS the values keep their decimals; only those past the 16th are dropped.
+        if (!decimalsGiven) {
+            def.scale = 16;
+            def.openScale = true;
+        }
     }
-    names.names.emplace_back(rowName);
+    addName(names, rowName);
     if (def.type == FieldType::DataSet) {
         names.children.emplace_back();
         auto child = std::make_unique<Store>();
@@ -607,6 +635,16 @@ void Reader::readField(const Tag &tag, Store &store, LevelNames &names, int leve
         readParams(wrapper, store, &def.params);
     }
     store.defs.push_back(def);
+}
+
+void Reader::addName(LevelNames &names, std::string_view rowName) const
+{
+    const int number = int(names.names.size());
+    names.names.emplace_back(rowName);
+    names.index.emplace(std::string(rowName), number);
+    const QString plain = text(rowName);
+    const QByteArray unescaped = m_utf8 ? plain.toUtf8() : toAnsi(plain);
+    names.index.emplace(std::string(unescaped.constData(), std::size_t(unescaped.size())), number);
 }
 
 void Reader::readFields(Store &store, LevelNames &names, int level)
@@ -653,12 +691,7 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
                 state = v ? std::uint8_t(*v) : 0;
                 continue;
             } else {
-                for (int k = 0; k < count; ++k) {
-                    if (a.name == names.names[std::size_t(k)]) {
-                        index = k;
-                        break;
-                    }
-                }
+                index = names.find(a.name);
             }
             if (index < 0)
                 continue;
@@ -677,8 +710,9 @@ void Reader::readRows(Store &store, const LevelNames &names, std::vector<Row> &g
         }
         eachChildOf(tag, [&](const Tag &inner) {
             int nested = -1;
-            for (std::size_t k = 0; k < layout.nestedFields.size(); ++k) {
-                if (inner.name == names.names[std::size_t(layout.nestedFields[k])])
+            const int field = names.find(inner.name);
+            for (std::size_t k = 0; field >= 0 && k < layout.nestedFields.size(); ++k) {
+                if (layout.nestedFields[k] == field)
                     nested = int(k);
             }
             if (nested < 0) {
@@ -800,9 +834,12 @@ std::unique_ptr<Store> Reader::read(const FieldDefs *fieldsWithoutMetadata)
         auto fresh = std::make_shared<Schema>();
         std::function<void(const Store &, LevelNames &)> fill = [&](const Store &s, LevelNames &n) {
             for (const FieldDef &def : s.defs) {
+                QByteArray escaped;
                 const QString attr = attrNameOf(def.name);
                 const QByteArray bytes = m_utf8 ? attr.toUtf8() : toAnsi(attr);
-                n.names.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+                appendEscaped(escaped,
+                              std::string_view(bytes.constData(), std::size_t(bytes.size())));
+                addName(n, std::string_view(escaped.constData(), std::size_t(escaped.size())));
             }
             for (std::size_t k = 0; k < s.children.size(); ++k) {
                 n.children.emplace_back();

@@ -133,7 +133,7 @@ public:
         if (!subtype.isEmpty())
             appendAttr(out, "SUBTYPE", subtype);
         const bool bcd = def.type == FieldType::BCD || def.type == FieldType::FMTBcd;
-        if (bcd && def.scale != 0) {
+        if (bcd && def.scale != 0 && !def.openScale) {
             out.append(" DECIMALS=\"");
             appendInteger(out, def.scale);
             out.append('"');
@@ -310,8 +310,13 @@ public:
     static Names namesOf(const Store &store)
     {
         Names n;
-        for (const FieldDef &def : store.defs)
-            n.attrs.push_back(attrNameOf(def.name).toUtf8());
+        // Row attributes and nested elements carry the name as the attrname attribute spells it,
+        // escapes included: a raw "&" or quote would end the name or the tag early.
+        for (const FieldDef &def : store.defs) {
+            QByteArray name;
+            appendUtf8Escaped(name, attrNameOf(def.name));
+            n.attrs.push_back(name);
+        }
         for (const auto &child : store.children)
             n.children.push_back(namesOf(*child));
         return n;

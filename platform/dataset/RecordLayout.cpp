@@ -49,8 +49,10 @@ SlotKind slotKindOf(const FieldDef &def, int &width)
     case FieldType::BCD:
     case FieldType::FMTBcd: {
         const int precision = (def.size >= 1 && def.size <= 32) ? def.size : 32;
-        width = precision <= 18 ? 8 : 16;
-        return precision <= 18 ? SlotKind::Dec64 : SlotKind::Dec128;
+        // An open scale adds up to 16 decimals to the integer digits.
+        const bool small = precision <= 18 && !def.openScale;
+        width = small ? 8 : 16;
+        return small ? SlotKind::Dec64 : SlotKind::Dec128;
     }
     case FieldType::Date:
         width = 4;
@@ -173,6 +175,7 @@ std::shared_ptr<const Layout> Layout::build(const FieldDefs &defs)
         slot.offset = offset;
         slot.size = def.size;
         slot.scale = std::clamp(def.scale, 0, 32);
+        slot.openScale = def.openScale;
         if (slot.kind == SlotKind::Nested) {
             slot.nestedIndex = int(layout->nestedFields.size());
             layout->nestedFields.push_back(i);

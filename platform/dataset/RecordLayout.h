@@ -41,7 +41,8 @@ struct FieldSlot
     std::uint32_t offset = 0; // of the fixed slot, from the row's start
     int size = 0;
     int scale = 0;
-    int nestedIndex = -1; // which child store, for nested fields
+    bool openScale = false; // written without trailing zeros
+    int nestedIndex = -1;   // which child store, for nested fields
 };
 
 // A row is one allocation: a presence bitmap (bit set = the field holds a value), the fixed slots,

@@ -53,6 +53,14 @@ private slots:
     void layoutAndEncoding_data();
     void layoutAndEncoding();
     void namesWithBlanksAndQuestionMarks();
+    void namesWithEscapedCharacters_data();
+    void namesWithEscapedCharacters();
+    void fixedWithoutDecimalsKeepsThem_data();
+    void fixedWithoutDecimalsKeepsThem();
+    void readOnlyPacketCannotBeChanged_data();
+    void readOnlyPacketCannotBeChanged();
+    void keyParametersRefuseASecondRow_data();
+    void keyParametersRefuseASecondRow();
     void taxMapChangeLog();
     void changeLogKeepsLoggingAfterReading();
     void mergedPacketHasNoStates();
@@ -504,6 +512,183 @@ void TestPacket::namesWithBlanksAndQuestionMarks()
     longName.SetXMLData(packet(
         "<FIELD fieldname=\"" + QString(40, u'N') + "\" attrname=\"A\" fieldtype=\"i4\"/>", ""));
     QCOMPARE(longName.Fields(0)->FieldName(), QString(31, u'N'));
+}
+
+void TestPacket::namesWithEscapedCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ampersand") << "R&D";
+    QTest::newRow("double quote") << "Say \"hi\"";
+    QTest::newRow("less-than") << "a<b";
+    QTest::newRow("apostrophe") << "It's";
+    QTest::newRow("backslash") << "C:\\x";
+    QTest::newRow("all of them") << "&\"<'\\";
+}
+
+// Names holding the characters that attribute values escape: the value comes back in the field,
+// whether the row spells the name escaped (as written here) or raw (as other writers do).
+void TestPacket::namesWithEscapedCharacters()
+{
+    QFETCH(QString, name);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make(name, FieldType::Integer),
+                          FieldDef::make("After", FieldType::Integer)};
+    ds.CreateDataSet();
+    ds.SetLogChanges(false);
+    ds.Append();
+    ds.Fields(0)->SetValue(5);
+    ds.Fields(1)->SetValue(6);
+    ds.Post();
+    const QString xml = ds.XMLData();
+    ClientDataSet back;
+    back.SetXMLData(xml);
+    QCOMPARE(back.Fields(0)->FieldName(), name);
+    QCOMPARE(back.Fields(0)->Value().toText(), QStringLiteral("5"));
+    QCOMPARE(back.Fields(1)->Value().toText(), QStringLiteral("6"));
+    QCOMPARE(back.XMLData(), xml);
+
+    if (name.contains(u'"'))
+        return; // a raw quote cannot stand in a row's attribute name
+    QString raw = xml;
+    const qsizetype rows = raw.indexOf(QStringLiteral("<ROWDATA>"));
+    QString escapedName = name;
+    escapedName.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'\'', QStringLiteral("&apos;"))
+        .replace(u'\\', QStringLiteral("&#092;"));
+    raw.replace(raw.indexOf(escapedName + u'=', rows), escapedName.size(), name);
+    ClientDataSet fromRaw;
+    fromRaw.SetXMLData(raw);
+    QCOMPARE(fromRaw.Fields(0)->Value().toText(), QStringLiteral("5"));
+}
+
+void TestPacket::fixedWithoutDecimalsKeepsThem_data()
+{
+    QTest::addColumn<QString>("width"); // the WIDTH attribute, or empty for none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value"); // as read
+    QTest::addColumn<QString>("written");
+    QTest::newRow("two decimals") << "10"
+                                  << "12.34"
+                                  << "12.34"
+                                  << "12.34";
+    QTest::newRow("negative") << "10"
+                              << "-0.5"
+                              << "-0.5"
+                              << "-0.5";
+    QTest::newRow("whole number") << "10"
+                                  << "100"
+                                  << "100"
+                                  << "100";
+    QTest::newRow("no width") << ""
+                              << "7.125"
+                              << "7.125"
+                              << "7.125";
+    QTest::newRow("16 decimals kept, further ones dropped") << "32"
+                                                            << "1234567890123456.12345678901234567"
+                                                            << "1234567890123456.1234567890123456"
+                                                            << "1234567890123456.1234567890123456";
+}
+
+// Without DECIMALS a "fixed" value keeps what the packet gave, up to 16 decimals.
+void TestPacket::fixedWithoutDecimalsKeepsThem()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    const QString widthAttr = width.isEmpty() ? QString() : " WIDTH=\"" + width + "\"";
+    ClientDataSet ds;
+    ds.SetXMLData(packet("<FIELD attrname=\"F\" fieldtype=\"fixed\"" + widthAttr + "/>",
+                         "<ROW F=\"" + text + "\"/>"));
+    QCOMPARE(ds.Fields(0)->Value().toDecimal(), *plat::Decimal::fromString(value));
+    const QString xml = ds.XMLData();
+    QVERIFY2(xml.contains("<ROW F=\"" + written + "\"/>"), qPrintable(xml));
+    QVERIFY2(!xml.contains("DECIMALS"), qPrintable(xml));
+}
+
+void TestPacket::readOnlyPacketCannotBeChanged_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("READONLY true") << "<PARAMS READONLY=\"TRUE\"/>" << true;
+    QTest::newRow("name in other case") << "<PARAMS readonly=\"true\"/>" << true;
+    QTest::newRow("READONLY false") << "<PARAMS READONLY=\"FALSE\"/>" << false;
+    QTest::newRow("no parameter") << "<PARAMS/>" << false;
+}
+
+void TestPacket::readOnlyPacketCannotBeChanged()
+{
+    QFETCH(QString, params);
+    QFETCH(bool, readOnly);
+    ClientDataSet ds;
+    ds.SetXMLData(
+        packet("<FIELD attrname=\"N\" fieldtype=\"i4\"/>", "<ROW N=\"1\"/><ROW N=\"2\"/>", params));
+    const QString refused = readOnly ? QStringLiteral("Cannot modify a read-only dataset")
+                                     : QStringLiteral("<no exception>");
+    QCOMPARE(failureMessage<DatasetError>([&] {
+                 ds.Edit();
+                 ds.Fields(0)->SetValue(5);
+                 ds.Post();
+             }),
+             refused);
+    QCOMPARE(failureMessage<DatasetError>([&] {
+                 ds.Append();
+                 ds.Fields(0)->SetValue(3);
+                 ds.Post();
+             }),
+             refused);
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.Delete(); }), refused);
+    QCOMPARE(ds.RecordCount(), 2);
+    if (readOnly) {
+        ds.First();
+        QCOMPARE(ds.Fields(0)->AsInteger(), 1);
+    }
+}
+
+void TestPacket::keyParametersRefuseASecondRow_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::newRow("primary key") << "<PARAMS PRIMARY_KEY=\"1\"/>";
+    QTest::newRow("unique key") << "<PARAMS UNIQUE_KEY=\"1\"/>";
+    QTest::newRow("order then key") << "<PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\"/>";
+}
+
+// The default order a packet marks as a key takes no second row with the same key.
+void TestPacket::keyParametersRefuseASecondRow()
+{
+    QFETCH(QString, params);
+    ClientDataSet ds;
+    ds.SetXMLData(packet("<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"S\" "
+                         "fieldtype=\"string\" WIDTH=\"5\"/>",
+                         "<ROW N=\"2\" S=\"b\"/><ROW N=\"1\" S=\"a\"/>", params));
+    const auto appendRow = [&](int n) {
+        ds.Append();
+        ds.FieldByName("N")->SetValue(n);
+        ds.Post();
+    };
+    QCOMPARE(failureMessage<DatasetError>([&] { appendRow(1); }), QStringLiteral("Key violation."));
+    ds.Cancel();
+    QCOMPARE(failureMessage<DatasetError>([&] { appendRow(3); }), QStringLiteral("<no exception>"));
+    // Another field of a row changes freely; its key may not become another row's.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("S")->SetAsString("z");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("N")->SetValue(2);
+    QCOMPARE(failureMessage<DatasetError>([&] { ds.Post(); }), QStringLiteral("Key violation."));
+    ds.Cancel();
+    QCOMPARE(ds.RecordCount(), 3);
+    // Written again, the key travels with the packet.
+    ClientDataSet back;
+    back.SetXMLData(ds.XMLData());
+    QCOMPARE(failureMessage<DatasetError>([&] {
+                 back.Append();
+                 back.FieldByName("N")->SetValue(3);
+                 back.Post();
+             }),
+             QStringLiteral("Key violation."));
 }
 
 void TestPacket::taxMapChangeLog()
