@@ -4,11 +4,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/system/ApplicationPaths.h"
+#include "support/FileContents.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -143,16 +143,10 @@ void SaveDataSetAsXML(plat::ClientDataSet &ds, const QString &fileName)
 
 void SaveFormattedXML(const QString &xml, const QString &fileName)
 {
-    // The new text goes to a temporary file beside the old one and replaces it only when complete:
-    // a crash, a full disk or a parse error half-way leaves the old file whole.
-    // Only a folder where no temporary file can be made falls back to writing in place.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw plat::FileOpenError(fileName, file.errorString());
-
+    // The whole text is formatted in memory first: a parse error half-way writes nothing.
+    QByteArray formatted;
     QXmlStreamReader reader(xml);
-    QXmlStreamWriter writer(&file);
+    QXmlStreamWriter writer(&formatted);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
     bool declared = false;
@@ -188,15 +182,16 @@ void SaveFormattedXML(const QString &xml, const QString &fileName)
         }
     }
     if (reader.hasError()) {
-        file.cancelWriting();
-        throw plat::Exception(QStringLiteral("%1 (line %2, column %3)")
-                                  .arg(reader.errorString())
-                                  .arg(reader.lineNumber())
-                                  .arg(reader.columnNumber()));
+        throw plat::FileWriteError(fileName, QStringLiteral("%1 (line %2, column %3)")
+                                                 .arg(reader.errorString())
+                                                 .arg(reader.lineNumber())
+                                                 .arg(reader.columnNumber()));
     }
     writer.writeEndDocument();
-    if (writer.hasError() || !file.commit())
-        throw plat::FileOpenError(fileName, file.errorString());
+    if (writer.hasError())
+        throw plat::FileWriteError(fileName,
+                                   QStringLiteral("The XML text could not be formatted."));
+    SaveFileContents(fileName, formatted);
 }
 
 QString GetFieldValuesText(plat::ClientDataSet &ds, const QString &fieldName)

@@ -14,4 +14,9 @@ FileOpenError::FileOpenError(const QString &fileName, const QString &reason)
 {
 }
 
+FileWriteError::FileWriteError(const QString &fileName, const QString &reason)
+    : Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason))
+{
+}
+
 } // namespace plat

@@ -39,6 +39,13 @@ public:
     FileOpenError(const QString &fileName, const QString &reason);
 };
 
+// A file whose new content cannot be written completely: Cannot write file "NAME". REASON
+class FileWriteError : public Exception
+{
+public:
+    FileWriteError(const QString &fileName, const QString &reason);
+};
+
 // A variant that cannot take the requested type, e.g. Null read as text where that is not allowed:
 // Could not convert variant of type (Null) into type (String)
 class VariantConversionError : public Exception

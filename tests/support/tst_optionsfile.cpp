@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -9,8 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 #include <unistd.h>
 
 using plat::Variant;
@@ -102,6 +102,17 @@ QList<OptionRow> standardRows()
     };
 }
 
+// The message of the exception the call raises; the empty text when it raises none.
+template <typename Call> QString failureMessage(Call call)
+{
+    try {
+        call();
+    } catch (const plat::Exception &error) {
+        return error.Message();
+    }
+    return QString();
+}
+
 QStringList folderEntries(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -148,7 +159,10 @@ private slots:
     void writeTestDoesNotDependOnCurrentFolder();
 
     void interruptedSaveLeavesOldFile();
+    void fullDiskDuringOptionSaveLeavesOldFile_data();
     void fullDiskDuringOptionSaveLeavesOldFile();
+    void saveInPlaceWhereNoTemporaryFileCanBeMade();
+    void writeTestOnFullDiskLeavesTheFile();
 
     void shippedOptionsFileIsAsTheProgramWritesIt();
     void buildPlacesProgramFolders();
@@ -355,23 +369,23 @@ void TestOptionsFile::missingOrBrokenFileFails()
     if (!contents.isEmpty())
         writeBytes(path, contents);
     Variant value;
-    if (contents.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(plat::FileOpenError,
-                                 ReadOptionValue(path, QStringLiteral("UseMainInfo"), value));
-        QVERIFY_THROWS_EXCEPTION(plat::FileOpenError,
-                                 WriteOptionValue(path, QStringLiteral("UseMainInfo"),
-                                                  Variant(QStringLiteral("T")),
-                                                  QStringLiteral("String")));
+    const QString readFailure =
+        failureMessage([&] { ReadOptionValue(path, QStringLiteral("UseMainInfo"), value); });
+    const QString writeFailure = failureMessage([&] {
+        WriteOptionValue(path, QStringLiteral("UseMainInfo"), Variant(QStringLiteral("T")),
+                         QStringLiteral("String"));
+    });
+    // Either way the user learns which file is at fault.
+    const QString expected =
+        contents.isEmpty()
+            ? QStringLiteral("Cannot open file \"%1\". ").arg(path)
+            : QStringLiteral("Cannot read file \"%1\". Mismatch in datapacket.").arg(path);
+    QVERIFY2(readFailure.startsWith(expected), qPrintable(readFailure));
+    QVERIFY2(writeFailure.startsWith(expected), qPrintable(writeFailure));
+    if (contents.isEmpty())
         QVERIFY(!QFile::exists(path));
-    } else {
-        QVERIFY_THROWS_EXCEPTION(plat::DatasetError,
-                                 ReadOptionValue(path, QStringLiteral("UseMainInfo"), value));
-        QVERIFY_THROWS_EXCEPTION(plat::DatasetError,
-                                 WriteOptionValue(path, QStringLiteral("UseMainInfo"),
-                                                  Variant(QStringLiteral("T")),
-                                                  QStringLiteral("String")));
+    else
         QCOMPARE(readBytes(path), contents);
-    }
 }
 
 void TestOptionsFile::indentedFileReadsBackTheSame()
@@ -565,15 +579,16 @@ void TestOptionsFile::writeTest()
                                                                     : optionsPacket(rows));
     if (setup == QLatin1String("probeExists"))
         writeBytes(probe, "someone else's");
+    std::optional<PermissionsBind> permissionsBind;
     if (setup == QLatin1String("readOnly")) {
-        if (geteuid() == 0)
-            QSKIP("folder permissions do not bind the super-user");
         QVERIFY(QFile::setPermissions(common, QFile::ReadOwner | QFile::ExeOwner));
+        permissionsBind.emplace();
     }
     const QStringList before = folderEntries(common);
     const QByteArray optionsBefore = readBytes(options);
 
     QCOMPARE(CheckCommonFolderWritable(QStringLiteral("ProjectOptions")), expected);
+    permissionsBind.reset();
 
     if (setup == QLatin1String("readOnly"))
         QFile::setPermissions(common, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -628,34 +643,98 @@ void TestOptionsFile::interruptedSaveLeavesOldFile()
     QCOMPARE(rowsOf(m_options).size(), standardRows().size());
 }
 
+void TestOptionsFile::fullDiskDuringOptionSaveLeavesOldFile_data()
+{
+    QTest::addColumn<bool>("inPlace"); // the folder takes no temporary file
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("limit"); // bytes a file may hold; -1: the old file's size less 100
+    QTest::newRow("small save, no room at all") << false << "<short/>" << 0;
+    QTest::newRow("small save, room for part of it") << false << "<short/>" << -1;
+    QTest::newRow("large save, room for part of it") << false << QString(200000, u'x') << 16384;
+    QTest::newRow("in place, no room at all") << true << "<short/>" << 0;
+    QTest::newRow("in place, room for part of it") << true << "<short/>" << -1;
+    QTest::newRow("in place, growing past the room")
+        << true << QString(2000, u'x') << static_cast<int>(optionsPacket(standardRows()).size());
+}
+
 void TestOptionsFile::fullDiskDuringOptionSaveLeavesOldFile()
 {
+    QFETCH(bool, inPlace);
+    QFETCH(QString, value);
+    QFETCH(int, limit);
     const QByteArray before = readBytes(m_options);
+    if (limit < 0)
+        limit = before.size() - 100;
     const QStringList entries = folderEntries(m_dir->path());
-
-    // A file-size limit makes the writes fail as a full disk would.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 16 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool failed = false;
-    try {
-        WriteOptionValue(m_options, QStringLiteral("TaxList"), Variant(QString(200000, u'x')),
-                         QStringLiteral("Memo"));
-    } catch (const plat::FileOpenError &) {
-        failed = true;
+    std::optional<PermissionsBind> permissionsBind;
+    if (inPlace) {
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        permissionsBind.emplace();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(failed);
+    QString failure;
+    {
+        FileSizeLimit fullDisk(static_cast<rlim_t>(limit));
+        failure = failureMessage([&] {
+            WriteOptionValue(m_options, QStringLiteral("TaxList"), Variant(value),
+                             QStringLiteral("Memo"));
+        });
+    }
+    permissionsBind.reset();
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY2(failure.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(m_options)),
+             qPrintable(failure));
     QCOMPARE(readBytes(m_options), before);
     QCOMPARE(folderEntries(m_dir->path()), entries);
-    Variant value;
-    ReadOptionValue(m_options, QStringLiteral("TaxList"), value);
-    QCOMPARE(value.toText(), QStringLiteral("<xml/>"));
+    Variant stored;
+    ReadOptionValue(m_options, QStringLiteral("TaxList"), stored);
+    QCOMPARE(stored.toText(), QStringLiteral("<xml/>"));
+}
+
+void TestOptionsFile::saveInPlaceWhereNoTemporaryFileCanBeMade()
+{
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    QString failure;
+    {
+        PermissionsBind permissionsBind;
+        failure = failureMessage([&] {
+            WriteOptionValue(m_options, QStringLiteral("TaxList"), Variant(QString(3000, u'y')),
+                             QStringLiteral("Memo"));
+            WriteOptionValue(m_options, QStringLiteral("UseMainInfo"), Variant(QStringLiteral("F")),
+                             QStringLiteral("String"));
+        });
+    }
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(failure, QString());
+
+    // Growing and then shrinking in place leaves exactly the new text, nothing of the old tail.
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("ProjectOptions")});
+    Variant stored;
+    ReadOptionValue(m_options, QStringLiteral("TaxList"), stored);
+    QCOMPARE(stored.toText(), QString(3000, u'y'));
+    ReadOptionValue(m_options, QStringLiteral("UseMainInfo"), stored);
+    QCOMPARE(stored.toText(), QStringLiteral("F"));
+    QVERIFY(readBytes(m_options).endsWith("</DATAPACKET>\n"));
+}
+
+void TestOptionsFile::writeTestOnFullDiskLeavesTheFile()
+{
+    const QString common = m_dir->filePath(QStringLiteral("Common"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Common")));
+    const QString options = common + QStringLiteral("/ProjectOptions");
+    writeBytes(options, optionsPacket(standardRows()));
+    plat::SetApplicationFilePathForTesting(m_dir->filePath(QStringLiteral("VantoraQuarnImpV5")));
+    const QByteArray before = readBytes(options);
+
+    bool writable = true;
+    {
+        FileSizeLimit fullDisk(0);
+        writable = CheckCommonFolderWritable(QStringLiteral("ProjectOptions"));
+    }
+    QVERIFY(!writable);
+    QCOMPARE(readBytes(options), before);
+    QCOMPARE(folderEntries(common), QStringList{QStringLiteral("ProjectOptions")});
 }
 
 void TestOptionsFile::shippedOptionsFileIsAsTheProgramWritesIt()
