@@ -120,6 +120,16 @@ void SqliteDb::fail(const QString &context) const
     else if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
         message = QStringLiteral("The company database \"%1\" is damaged or is no database (%2)")
                       .arg(m_path, message);
+    else if (code == SQLITE_READONLY)
+        message = QStringLiteral("The company database \"%1\" cannot be written: the file or its "
+                                 "folder is read-only (%2)")
+                      .arg(m_path, message);
+    else if (code == SQLITE_FULL)
+        message = QStringLiteral("The company database \"%1\" cannot grow: the disk is full (%2)")
+                      .arg(m_path, message);
+    else if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN)
+        message = QStringLiteral("The company database \"%1\" cannot be read or written (%2)")
+                      .arg(m_path, message);
     else if (code == SQLITE_AUTH)
         message = QStringLiteral("Only reading statements are allowed here (%1)").arg(message);
     if (!context.isEmpty())

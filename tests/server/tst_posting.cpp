@@ -1,9 +1,12 @@
 #include "DemoCompany.h"
+#include "FileFaults.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "server/SqliteDb.h"
 
+#include <QFile>
 #include <QTest>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -481,6 +484,50 @@ private slots:
         QCOMPARE(count(company, QStringLiteral("PH_PI")), documents);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
+    }
+
+    void databaseThatCannotBeWrittenIsNamed_data()
+    {
+        QTest::addColumn<bool>("readOnly"); // else the disk is full
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only database") << true << "cannot be written";
+        QTest::newRow("full disk") << false << "cannot be read or written";
+    }
+
+    void databaseThatCannotBeWrittenIsNamed()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, cause);
+        DemoCompany company;
+        const int documents = count(company, QStringLiteral("PH_PI"));
+        const QString database = company.databasePath();
+        const QFile::Permissions permissions = QFile::permissions(database);
+        QString failure;
+        {
+            // A connection opened before the change would keep writing through its handle.
+            std::optional<Poster> poster;
+            std::optional<PermissionsBind> permissionsBind;
+            std::optional<FileSizeLimit> fullDisk;
+            if (readOnly) {
+                QVERIFY(QFile::setPermissions(database, QFile::ReadOwner));
+                permissionsBind.emplace();
+                poster.emplace(company, QStringLiteral("PH_PI"));
+            } else {
+                poster.emplace(company, QStringLiteral("PH_PI"));
+                fullDisk.emplace(0);
+            }
+            try {
+                poster->postStockDocument(QStringLiteral("IV-20240101"), QStringLiteral("400-B001"),
+                                          true, TwoLines);
+            } catch (const plat::AutomationError &e) {
+                failure = e.Message();
+            }
+        }
+        QFile::setPermissions(database, permissions);
+        const QString expected =
+            QStringLiteral("The company database \"%1\" %2").arg(database, cause);
+        QVERIFY2(failure.startsWith(expected), qPrintable(failure));
+        QCOMPARE(count(company, QStringLiteral("PH_PI")), documents);
     }
 
     void stockItemAndItsUnits()
