@@ -62,11 +62,15 @@ int FolderWriter::Folder(const QList<QByteArray> &steps)
 
     int current = m_root;
     QByteArray walked;
+    QList<QByteArray> stepsSoFar;
     for (const QByteArray &step : steps) {
         walked += walked.isEmpty() ? step : "/" + step;
+        stepsSoFar.append(step);
         int next = openFolderNoFollow(current, step.constData());
         if (next < 0 && errno == ENOENT) {
-            if (::mkdirat(current, step.constData(), 0777) != 0 && errno != EEXIST) {
+            if (::mkdirat(current, step.constData(), 0777) == 0)
+                m_createdFolders.append(stepsSoFar);
+            else if (errno != EEXIST) {
                 const int error = errno;
                 if (current != m_root)
                     ::close(current);
@@ -111,7 +115,44 @@ int FolderWriter::CreateFile(int folderFd, const QByteArray &name)
     if (fd < 0)
         throw EntryFailure(
             QStringLiteral("the file cannot be created: %1").arg(systemError(errno)));
+    m_createdFiles.append({folderFd == m_root ? QList<QByteArray>() : m_cachedSteps, name});
     return fd;
+}
+
+int FolderWriter::openExisting(const QList<QByteArray> &steps) const
+{
+    int current = ::fcntl(m_root, F_DUPFD_CLOEXEC, 0);
+    for (const QByteArray &step : steps) {
+        if (current < 0)
+            return -1;
+        const int next = openFolderNoFollow(current, step.constData());
+        ::close(current);
+        current = next;
+    }
+    return current;
+}
+
+void FolderWriter::RemoveWhatWasWritten() noexcept
+{
+    for (const auto &[steps, name] : std::as_const(m_createdFiles)) {
+        const int folder = openExisting(steps);
+        if (folder >= 0) {
+            ::unlinkat(folder, name.constData(), 0);
+            ::close(folder);
+        }
+    }
+    m_createdFiles.clear();
+    // Inner folders were made after their parents: removing from the end empties them first.
+    for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it) {
+        QList<QByteArray> parent = *it;
+        const QByteArray name = parent.takeLast();
+        const int folder = openExisting(parent);
+        if (folder >= 0) {
+            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+            ::close(folder);
+        }
+    }
+    m_createdFolders.clear();
 }
 
 void FolderWriter::RemoveFile(int folderFd, const QByteArray &name) noexcept

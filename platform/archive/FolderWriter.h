@@ -30,8 +30,17 @@ public:
     // Removes a file created by CreateFile whose content failed; quietly, as cleanup.
     static void RemoveFile(int folderFd, const QByteArray &name) noexcept;
 
+    // Removes every file this writer created and then the folders it created, quietly, as the
+    // cleanup of a failed extraction. A folder that holds something else stays.
+    void RemoveWhatWasWritten() noexcept;
+
 private:
+    // The folder the steps name, opened without creating anything; -1 when it is not there.
+    int openExisting(const QList<QByteArray> &steps) const;
+
     int m_root = -1;
+    QList<QList<QByteArray>> m_createdFolders; // in the order they were made
+    QList<QPair<QList<QByteArray>, QByteArray>> m_createdFiles;
     int m_cachedFd = -1; // the folder of the last entry, reused while entries share it
     QList<QByteArray> m_cachedSteps;
 };

@@ -14,7 +14,7 @@ void DelTempFile(const QString &tempFolder);
 
 // Empties the folder as DelTempFile does, then extracts the whole archive into it (creating it
 // when missing). The archive itself is not deleted when it lies in the folder. Raises ArchiveError
-// when the archive cannot be extracted; what was written before the failure stays.
+// when the archive cannot be extracted; what was written before the failure is removed again.
 void UnZipFile(const QString &tempFolder, const QString &archiveFile);
 
 // The XML files directly inside the folder, one name a line, each line ended by CR LF; the

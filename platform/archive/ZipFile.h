@@ -17,9 +17,11 @@ public:
     // - an absolute name or one that climbs out of the folder is refused before anything of it is
     //   written; links already below the folder are never followed;
     // - each entry's size and CRC-32 are checked; a damaged entry leaves no file behind;
-    // - a symbolic-link entry is written as a plain file holding the link's text.
-    // Any failure raises ArchiveError naming the archive and the entry; the entries written
-    // before it stay.
+    // - a symbolic-link entry is written as a plain file holding the link's text;
+    // - before anything is written, every local header must agree with the directory, no entry's
+    //   data may lie inside another's, and all entries together may unpack to at most 2 GiB.
+    // Any failure raises ArchiveError naming the archive and the entry; what the extraction wrote
+    // before it, files and the folders it made, is removed again.
     static void ExtractZipFile(const QString &archiveFile, const QString &targetFolder);
 };
 

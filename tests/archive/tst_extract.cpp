@@ -68,6 +68,27 @@ QByteArray largeContent()
     return data + noise;
 }
 
+// Where each record with this signature starts: "PK\1\2" central records, "PK\3\4" local headers.
+QList<qsizetype> recordsOf(const QByteArray &bytes, const char *signature)
+{
+    QList<qsizetype> offsets;
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1))
+        offsets << at;
+    return offsets;
+}
+
+void putU16(QByteArray &bytes, qsizetype at, quint16 value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char(value >> 8);
+}
+
+void putU32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    putU16(bytes, at, quint16(value & 0xFFFF));
+    putU16(bytes, at + 2, quint16(value >> 16));
+}
+
 } // namespace
 
 class TestExtract : public QObject
@@ -100,6 +121,14 @@ private slots:
     void badArchive_data();
     void badArchive();
     void mutatedArchivesFailCleanly();
+
+    void failureRemovesOnlyWhatTheExtractionWrote();
+    void overlappingEntriesRefused_data();
+    void overlappingEntriesRefused();
+    void damagedLocalHeader_data();
+    void damagedLocalHeader();
+    void archiveOverTheTotalLimitRefused();
+    void controlCharacterInUtf8NameNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -309,8 +338,9 @@ void TestExtract::hostileNameRefused()
                 QStringLiteral("Cannot extract \"%1\" from \"%2\": ").arg(error.Entry(), m_zip)),
             qPrintable(error.Message()));
     }
-    QCOMPARE(tree(m_target), QStringList({"before.xml"}));
-    QCOMPARE(tree(m_dir->path()), QStringList({"Temp/", "Temp/before.xml", "in.zip"}));
+    // What came before the refused entry is taken back.
+    QCOMPARE(tree(m_target), QStringList());
+    QCOMPARE(tree(m_dir->path()), QStringList({"Temp/", "in.zip"}));
 }
 
 void TestExtract::linkInTargetNotFollowed()
@@ -347,7 +377,8 @@ void TestExtract::linkFolderInTargetRefused()
 void TestExtract::symlinkEntryWrittenAsPlainFile()
 {
     // A link entry followed by an entry that would write through it: the link becomes a plain
-    // file, so the second entry finds a file in its way instead of a way out.
+    // file, so the second entry finds a file in its way instead of a way out; the failure then
+    // takes the plain file back.
     ZipArchiveBuilder zip;
     zip.addSymlink(QStringLiteral("ln"), m_dir->path())
         .addStored(QStringLiteral("ln/escaped.xml"), "hostile");
@@ -358,9 +389,9 @@ void TestExtract::symlinkEntryWrittenAsPlainFile()
         QFAIL("writing through the link entry was accepted");
     } catch (const ArchiveError &error) {
         QCOMPARE(error.Entry(), QStringLiteral("ln/escaped.xml"));
+        QCOMPARE(error.Reason(), QStringLiteral("\"ln\" is a link or a file, not a folder"));
     }
-    QVERIFY(!QFileInfo(m_target + "/ln").isSymLink());
-    QCOMPARE(readFile(m_target + "/ln"), m_dir->path().toUtf8());
+    QCOMPARE(tree(m_target), QStringList());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("escaped.xml"))));
 }
 
@@ -382,8 +413,7 @@ void TestExtract::unsupportedMethodFailsAtThatEntry()
                                 "compression method 12")
                      .arg(m_zip));
     }
-    QCOMPARE(tree(m_target), QStringList({"a.xml", "docs/", "docs/b.xml"}));
-    QCOMPARE(readFile(m_target + "/docs/b.xml"), packet(2));
+    QCOMPARE(tree(m_target), QStringList());
 }
 
 void TestExtract::damagedEntry_data()
@@ -465,8 +495,8 @@ void TestExtract::damagedEntry()
         QCOMPARE(error.Entry(), QStringLiteral("bad.xml"));
         QVERIFY2(error.Reason().contains(reasonPart), qPrintable(error.Message()));
     }
-    // A damaged entry leaves no file behind; the one before it stays.
-    QCOMPARE(tree(m_target), QStringList({"good.xml"}));
+    // A damaged entry leaves no file behind, nor does the one before it.
+    QCOMPARE(tree(m_target), QStringList());
 }
 
 void TestExtract::oversizedEntryRefused()
@@ -579,6 +609,153 @@ void TestExtract::mutatedArchivesFailCleanly()
         QVERIFY(QDir(m_target).removeRecursively());
     }
     QVERIFY(failures > 0);
+}
+
+void TestExtract::failureRemovesOnlyWhatTheExtractionWrote()
+{
+    // The folder already holds a file and a folder of its own; the archive writes beside and into
+    // them, then fails at its last entry.
+    QVERIFY(QDir().mkpath(m_target + "/docs"));
+    writeFile(m_target + "/keep.txt", "kept");
+    writeFile(m_target + "/docs/old.xml", "old");
+    ZipArchiveBuilder zip;
+    zip.addStored(QStringLiteral("a.xml"), packet(1))
+        .addDeflated(QStringLiteral("docs/b.xml"), packet(2))
+        .addLzma(QStringLiteral("new/deeper/c.xml"), packet(3))
+        .addWithMethod(QStringLiteral("d.xml"), packet(4), 12);
+    QVERIFY(zip.save(m_zip));
+
+    QVERIFY_THROWS_EXCEPTION(ArchiveError, ZipFile::ExtractZipFile(m_zip, m_target));
+
+    QCOMPARE(tree(m_target), QStringList({"docs/", "docs/old.xml", "keep.txt"}));
+    QCOMPARE(readFile(m_target + "/keep.txt"), QByteArray("kept"));
+}
+
+void TestExtract::overlappingEntriesRefused_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("other");
+
+    // Two directory records for one local header and its data.
+    ZipArchiveBuilder twice;
+    twice.addStored(QStringLiteral("a.xml"), packet(1))
+        .addStored(QStringLiteral("a.xml"), packet(1));
+    QByteArray shared = twice.toBytes();
+    putU32(shared, recordsOf(shared, "PK\1\2").at(1) + 42, 0);
+    QTest::newRow("one stream named twice") << shared << "a.xml"
+                                            << "a.xml";
+
+    // A whole, valid entry hidden inside the stored data of another.
+    ZipArchiveBuilder inner;
+    inner.addStored(QStringLiteral("inner.xml"), packet(2));
+    const QByteArray innerBytes = inner.toBytes();
+    const QByteArray innerLocal = innerBytes.left(recordsOf(innerBytes, "PK\1\2").at(0));
+    ZipArchiveBuilder nested;
+    nested.addStored(QStringLiteral("outer.xml"), innerLocal)
+        .addStored(QStringLiteral("inner.xml"), packet(2));
+    QByteArray hidden = nested.toBytes();
+    putU32(hidden, recordsOf(hidden, "PK\1\2").at(1) + 42, quint32(30 + 9));
+    QTest::newRow("entry inside another's data") << hidden << "inner.xml"
+                                                 << "outer.xml";
+}
+
+// A few bytes must not unpack many times over: an entry whose data lies in another's is refused
+// before anything is written.
+void TestExtract::overlappingEntriesRefused()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, entry);
+    QFETCH(QString, other);
+    writeFile(m_zip, archive);
+
+    try {
+        ZipFile::ExtractZipFile(m_zip, m_target);
+        QFAIL("overlapping entries were accepted");
+    } catch (const ArchiveError &error) {
+        QCOMPARE(error.Entry(), entry);
+        QCOMPARE(error.Reason(),
+                 QStringLiteral("the entry's data overlaps that of \"%1\"").arg(other));
+    }
+    QCOMPARE(tree(m_dir->path()), QStringList({"in.zip"}));
+}
+
+void TestExtract::damagedLocalHeader_data()
+{
+    QTest::addColumn<int>("offset"); // in the second local header
+    QTest::addColumn<int>("value");  // the byte put there
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("signature") << 3 << 0x05 << "no header signature";
+    QTest::newRow("compression method") << 8 << 0 << "compression method differs";
+    QTest::newRow("name") << 30 << int('x') << "name differs";
+}
+
+void TestExtract::damagedLocalHeader()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, detail);
+    ZipArchiveBuilder zip;
+    zip.addDeflated(QStringLiteral("a.xml"), packet(1))
+        .addDeflated(QStringLiteral("b.xml"), packet(2))
+        .addDeflated(QStringLiteral("c.xml"), packet(3));
+    QByteArray bytes = zip.toBytes();
+    bytes[recordsOf(bytes, "PK\3\4").at(1) + offset] = char(value);
+    writeFile(m_zip, bytes);
+
+    try {
+        ZipFile::ExtractZipFile(m_zip, m_target);
+        QFAIL("the damaged local header was accepted");
+    } catch (const ArchiveError &error) {
+        QCOMPARE(error.Entry(), QStringLiteral("b.xml"));
+        QVERIFY2(error.Reason().startsWith("the entry's local header is damaged"),
+                 qPrintable(error.Message()));
+        QVERIFY2(error.Reason().contains(detail), qPrintable(error.Message()));
+    }
+    QCOMPARE(tree(m_dir->path()), QStringList({"in.zip"}));
+}
+
+void TestExtract::archiveOverTheTotalLimitRefused()
+{
+    // Each entry within the limit of one entry; together they are not.
+    ZipArchiveBuilder zip;
+    for (const char *name : {"a.xml", "b.xml"}) {
+        ZipArchiveBuilder::Entry entry;
+        entry.name = name;
+        entry.data = "tiny";
+        entry.method = 8;
+        entry.declaredSize = qint64(3) << 29; // 1.5 GiB
+        zip.add(entry);
+    }
+    QVERIFY(zip.save(m_zip));
+
+    try {
+        ZipFile::ExtractZipFile(m_zip, m_target);
+        QFAIL("3 GiB in all were accepted");
+    } catch (const ArchiveError &error) {
+        QCOMPARE(error.Entry(), QString());
+        QCOMPARE(error.Reason(),
+                 QStringLiteral("its entries together unpack to more than the limit of %1 bytes")
+                     .arg(quint64(2) << 30));
+    }
+    QCOMPARE(tree(m_dir->path()), QStringList({"in.zip"}));
+}
+
+void TestExtract::controlCharacterInUtf8NameNamed()
+{
+    ZipArchiveBuilder zip;
+    zip.addUtf8(QStringLiteral("a.xml"), packet(1))
+        .addUtf8(QStringLiteral("b\u0001c.xml"), packet(2));
+    QVERIFY(zip.save(m_zip));
+
+    try {
+        ZipFile::ExtractZipFile(m_zip, m_target);
+        QFAIL("the name was accepted");
+    } catch (const ArchiveError &error) {
+        QCOMPARE(error.Entry(), QStringLiteral("b\u0001c.xml"));
+        QCOMPARE(error.Reason(), QStringLiteral("the entry name holds the control character 0x01, "
+                                                "which ZIP names may not hold"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExtract)

@@ -50,7 +50,7 @@ private slots:
     void missingFolder();
     void failedExtractionAfterEmptying_data();
     void failedExtractionAfterEmptying();
-    void unsupportedMethodKeepsEarlierEntries();
+    void unsupportedMethodLeavesNothing();
     void archiveInsideTheFolderIsKept();
 
     void delTempFileKeepsFoldersAndLinkTargets();
@@ -164,7 +164,7 @@ void TestTempFolder::failedExtractionAfterEmptying()
     QCOMPARE(GetXMLList(m_temp, QString()), QString());
 }
 
-void TestTempFolder::unsupportedMethodKeepsEarlierEntries()
+void TestTempFolder::unsupportedMethodLeavesNothing()
 {
     ZipArchiveBuilder zip;
     zip.addStored(QStringLiteral("a.xml"), "<a/>")
@@ -178,7 +178,8 @@ void TestTempFolder::unsupportedMethodKeepsEarlierEntries()
     } catch (const ArchiveError &error) {
         QCOMPARE(error.Entry(), QStringLiteral("b.xml"));
     }
-    QCOMPARE(GetXMLList(m_temp, QString()), QStringLiteral("a.xml\r\n"));
+    // The entry extracted before the failure is taken back.
+    QCOMPARE(GetXMLList(m_temp, QString()), QString());
 }
 
 void TestTempFolder::archiveInsideTheFolderIsKept()
