@@ -105,37 +105,69 @@ void CancelPendingEdits(plat::ClientDataSet *master, plat::ClientDataSet *lines)
         master->Cancel();
 }
 
+namespace {
+
+// One document from its packet: header, then lines. `stored` tells when the header row is in.
+void loadDocument(plat::ClientDataSet &packet, plat::ClientDataSet *master,
+                  plat::ClientDataSet *lines, const PacketRowCopy &copyHeader,
+                  const PacketRowCopy &copyLine, bool &stored)
+{
+    master->Append();
+    master->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
+    copyHeader(packet, *master);
+    master->Post();
+    stored = true;
+
+    plat::ClientDataSet *packetLines = PacketLines(packet);
+    packetLines->First();
+    const bool hasDtlKey = packetLines->FindField(QStringLiteral("DtlKey")) != nullptr;
+    while (!packetLines->Eof()) {
+        if (hasDtlKey) {
+            lines->Append();
+            copyLine(*packetLines, *lines);
+            lines->Post();
+        }
+        packetLines->Next();
+    }
+}
+
+// A document whose load failed goes with the lines it got so far: left in the window, marked and
+// without its lines, it could be verified and posted incomplete.
+void dropDocument(plat::ClientDataSet *master, plat::ClientDataSet *lines, bool stored)
+{
+    CancelPendingEdits(master, lines);
+    if (stored) {
+        while (!lines->IsEmpty()) {
+            lines->First();
+            lines->Delete();
+        }
+        master->Delete();
+    }
+}
+
+} // namespace
+
 void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
                          const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine)
 {
     const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
-    try {
-        for (const QString &fileName : names) {
-            plat::ClientDataSet packet;
-            packet.LoadFromFile(fmMain->sOthersPath + QLatin1Char('/') + fileName);
-            if (!packet.FindField(QStringLiteral("DocKey")))
-                continue;
-            master->Append();
-            master->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
-            copyHeader(packet, *master);
-            master->Post();
-
-            plat::ClientDataSet *packetLines = PacketLines(packet);
-            packetLines->First();
-            const bool hasDtlKey = packetLines->FindField(QStringLiteral("DtlKey")) != nullptr;
-            while (!packetLines->Eof()) {
-                if (hasDtlKey) {
-                    lines->Append();
-                    copyLine(*packetLines, *lines);
-                    lines->Post();
-                }
-                packetLines->Next();
-            }
+    for (const QString &fileName : names) {
+        const QString path = fmMain->sOthersPath + QLatin1Char('/') + fileName;
+        plat::ClientDataSet packet;
+        packet.LoadFromFile(path); // its errors name the file
+        if (!packet.FindField(QStringLiteral("DocKey")))
+            continue;
+        bool stored = false;
+        try {
+            loadDocument(packet, master, lines, copyHeader, copyLine, stored);
+        } catch (const plat::Exception &error) {
+            dropDocument(master, lines, stored);
+            throw plat::DatasetError(QStringLiteral("Cannot load the document in file \"%1\". %2")
+                                         .arg(path, error.Message()));
+        } catch (...) {
+            dropDocument(master, lines, stored);
+            throw;
         }
-    } catch (...) {
-        // The row being filled when the load stopped is dropped; the documents before it stay.
-        CancelPendingEdits(master, lines);
-        throw;
     }
 }
 

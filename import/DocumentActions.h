@@ -48,8 +48,8 @@ using PacketRowCopy = std::function<void(plat::ClientDataSet &from, plat::Client
 
 // Appends a document for every packet of the unpacked archive that has a DocKey field: marked
 // "T", its header copied by `copyHeader`, then each of its lines by `copyLine` (only when the
-// packet's lines have a DtlKey field). A failure drops the row being filled and ends the load;
-// the documents before it stay.
+// packet's lines have a DtlKey field). A failure drops the document being loaded, with the lines
+// it got, and ends the load with an error naming the file; the documents before it stay.
 void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
                          const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine);
 

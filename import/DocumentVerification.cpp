@@ -45,6 +45,8 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
             lines->First();
             while (!lines->Eof()) {
                 checks.checkLine(lSLD);
+                CheckThat(lSLD, LineBelongsToDocument(*master, *lines),
+                          "Line Of Another Document (DocKey)");
                 lines->Edit();
                 if (HoldsMessage(lSLD)) {
                     field(lines, "Status")->SetAsString(MessageListText(lSLD));
@@ -75,6 +77,14 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
         throw;
     }
     cleanUp();
+}
+
+bool LineBelongsToDocument(const plat::ClientDataSet &master, const plat::ClientDataSet &lines)
+{
+    // The same test as Post's line filter: the line's DocKey as text equals its document's.
+    const plat::Variant lineKey = lines.FieldByName(QStringLiteral("DocKey"))->Value();
+    return !lineKey.isMissing() &&
+           lineKey.toText() == master.FieldByName(QStringLiteral("DocKey"))->AsString();
 }
 
 void CheckThat(QStringList &messages, bool passed, const char *message)

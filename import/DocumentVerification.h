@@ -32,6 +32,11 @@ struct DocumentChecks
 void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QPushButton *btnPost,
                      const DocumentChecks &checks, int &position);
 
+// True when Post would send the current line with its document: a line whose DocKey differs from
+// its document's is left out there, so Verify fails it instead of letting the document go without
+// the lines the window shows.
+bool LineBelongsToDocument(const plat::ClientDataSet &master, const plat::ClientDataSet &lines);
+
 // Checks for the windows' lists. Each adds its message when it fails; a field without a value
 // fails the code checks.
 // Fails when `passed` is false.

@@ -182,33 +182,57 @@ private slots:
         QCOMPARE(m_quarn->cdsDtl->RecordCount(), 2);
     }
 
-    // A line that lacks a field the window reads stops the load there: documents completed
-    // before stay, the document being loaded keeps its stored header without lines, and the
-    // window stays usable. (The files' order is the folder's, so either may come first.)
-    void lineMissingAFieldStopsTheLoad()
+    // A packet whose document cannot be loaded whole stops the load there with an error naming
+    // its file: documents completed before stay, the failing one is dropped with the lines it got,
+    // and the window stays usable. (The files' order is the folder's, so either may come first.)
+    void failedDocumentIsDropped_data()
     {
-        PacketFields noRemark2 = stockLineFields();
-        noRemark2.removeLast();
-        const QString path = m_app->dir.filePath("missing.zip");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("line lacks a field") << "noRemark2"
+                                            << "Field 'Remark2' not found";
+        QTest::newRow("another window's lines") << "accountLines"
+                                                << "Field 'StyleID' not found";
+        QTest::newRow("header without a number") << "noDocNo"
+                                                 << "Field 'DOCNO' must have a value";
+        QTest::newRow("damaged packet") << "damaged"
+                                        << "Mismatch in datapacket.";
+    }
+    void failedDocumentIsDropped()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        PacketFields lineFields = stockLineFields();
+        TestDocument broken = goodStockDocument("B-2", 2);
+        if (fault == "noRemark2")
+            lineFields.removeLast();
+        if (fault == "accountLines")
+            lineFields = accountLineFields();
+        if (fault == "noDocNo")
+            broken.header.remove("DocNo");
+        QByteArray packet = documentPacket(stockHeaderFields(), lineFields, broken);
+        if (fault == "damaged")
+            packet.replace("</ROWDATA>", "</ROWDATUM>");
+        const QString path = m_app->dir.filePath("failing.zip");
         ZipArchiveBuilder zip;
         zip.addDeflated("A.XML", documentPacket(stockHeaderFields(), stockLineFields(),
                                                 goodStockDocument("A-1", 1)));
-        zip.addDeflated(
-            "B.XML", documentPacket(stockHeaderFields(), noRemark2, goodStockDocument("B-2", 2)));
+        zip.addDeflated("B.XML", packet);
         QVERIFY(zip.save(path));
         load(m_app->archive("PH_PI"));
         load(path);
-        QCOMPARE(m_app->prompts.errors, QStringList({"Field 'Remark2' not found"}));
+
+        QCOMPARE(m_app->prompts.errors.size(), 1);
+        const QString error = m_app->prompts.errors.first();
+        QVERIFY2(error.contains(fmMain->sOthersPath + "/B.XML\". " + message), qPrintable(error));
         plat::ClientDataSet *ds = m_quarn->cdsMain;
         const QStringList docs = column(ds, "DocNo");
-        QVERIFY2(docs == QStringList({"A-1", "B-2"}) || docs == QStringList({"B-2"}),
-                 qPrintable(docs.join(',')));
+        QVERIFY2(docs == QStringList({"A-1"}) || docs.isEmpty(), qPrintable(docs.join(',')));
         for (ds->First(); !ds->Eof(); ds->Next())
-            QCOMPARE(m_quarn->cdsDtl->RecordCount(),
-                     ds->FieldByName("DocNo")->AsString() == "B-2" ? 0 : 2);
+            QCOMPARE(m_quarn->cdsDtl->RecordCount(), 2);
         QCOMPARE(ds->State(), plat::DataSetState::Browse);
         QCOMPARE(m_quarn->cdsDtl->State(), plat::DataSetState::Browse);
-        QVERIFY(m_quarn->btnVerify->isEnabled());
+        QCOMPARE(m_quarn->btnVerify->isEnabled(), !docs.isEmpty());
         QVERIFY(!ds->ControlsDisabled());
     }
 

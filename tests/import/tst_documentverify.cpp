@@ -166,6 +166,54 @@ private slots:
         QCOMPARE(b.checked, QStringLiteral("T"));
     }
 
+    // A line whose DocKey is not its document's would be left out by Post: Verify fails the line
+    // and unmarks the document, in both windows; its other lines and the next document pass.
+    void lineOfAnotherDocumentFails_data()
+    {
+        QTest::addColumn<bool>("accountWindow");
+        QTest::addColumn<QVariant>("lineKey"); // invalid: the line holds no DocKey
+        QTest::newRow("stock, other key") << false << QVariant(7);
+        QTest::newRow("stock, no key") << false << QVariant();
+        QTest::newRow("account, other key") << true << QVariant(7);
+        QTest::newRow("account, no key") << true << QVariant();
+    }
+    void lineOfAnotherDocumentFails()
+    {
+        QFETCH(bool, accountWindow);
+        QFETCH(QVariant, lineKey);
+        const char *keyField = accountWindow ? "DocKey" : "Dockey";
+        TestDocument bad =
+            accountWindow ? goodAccountDocument("A-1", 1, 2) : goodStockDocument("A-1", 1, 2);
+        if (lineKey.isValid())
+            bad.lines[0][keyField] = lineKey.toInt();
+        else
+            bad.lines[0].remove(keyField);
+        const TestDocument good =
+            accountWindow ? goodAccountDocument("B-2", 2) : goodStockDocument("B-2", 2);
+        plat::ClientDataSet *master = nullptr;
+        plat::ClientDataSet *lines = nullptr;
+        QPushButton *verify = nullptr;
+        if (accountWindow) {
+            auto *w = openACInvoice({bad, good});
+            master = w->cdsMainDataSet;
+            lines = w->cdsDocDetail;
+            verify = w->btnVerify;
+        } else {
+            auto *w = openQuarn({bad, good});
+            master = w->cdsMain;
+            lines = w->cdsDtl;
+            verify = w->btnVerify;
+        }
+        verify->click();
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        const DocumentView a = documentView(master, lines, "A-1");
+        QCOMPARE(a.checked, QStringLiteral("F"));
+        QVERIFY2(a.lineStatus.contains("Line Of Another Document (DocKey)\r\n"),
+                 qPrintable(a.lineStatus.join('|')));
+        QVERIFY(a.lineStatus.contains("Ok"));
+        QCOMPARE(documentView(master, lines, "B-2").checked, QStringLiteral("T"));
+    }
+
     // Only marked documents are examined; unmarked ones keep what an earlier run wrote. With
     // nothing marked nothing changes, no feedback window shows, and Post is enabled.
     void onlyMarkedDocuments()
