@@ -147,6 +147,12 @@ void TfmTax::FormClose(CloseAction &Action)
     Action = CloseAction::Free;
     if (!cdsMainDataSet->Active())
         return;
+    // A code still in an open cell goes into its row first; when it cannot, the window stays
+    // open with it (the grid has shown why).
+    if (!gvBrowse->postEditValue()) {
+        Action = CloseAction::None;
+        return;
+    }
     // A pending edit is ended first, so that a new row left empty does not count as a row.
     cdsMainDataSet->CheckBrowseMode();
     if (cdsMainDataSet->RecordCount() == 0)

@@ -237,13 +237,28 @@ void OptionsGridDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
         // shows the blob's state only
     } else {
         plat::GridDelegate::setEditorData(editor, index);
+        return;
     }
+    rememberShownValue(editor);
+}
+
+QVariant OptionsGridDelegate::editorValue(QWidget *editor) const
+{
+    if (auto *date = dynamic_cast<DateEditor *>(editor))
+        return date->text();
+    return plat::GridDelegate::editorValue(editor);
 }
 
 void OptionsGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                        const QModelIndex &index) const
 {
     QString text;
+    const bool own = (qobject_cast<QComboBox *>(editor) && isTypeColumn(index)) ||
+                     qobject_cast<QSpinBox *>(editor) || dynamic_cast<DateEditor *>(editor) ||
+                     (qobject_cast<QPlainTextEdit *>(editor) && isContentColumn(index));
+    // what the user did not change stays as stored, also a value the editor cannot show
+    if (own && !changedByUser(editor))
+        return;
     if (auto *box = qobject_cast<QComboBox *>(editor); box && isTypeColumn(index)) {
         text = box->currentText();
     } else if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
@@ -259,9 +274,8 @@ void OptionsGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
         plat::GridDelegate::setModelData(editor, model, index);
         return;
     }
-    // an unchanged cell writes nothing
-    if (text != index.data(Qt::EditRole).toString())
-        model->setData(index, text, Qt::EditRole);
+    model->setData(index, text, Qt::EditRole);
+    rememberShownValue(editor);
 }
 
 void OptionsGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -40,6 +40,7 @@ public:
                               const QModelIndex &index) const override;
 
 protected:
+    QVariant editorValue(QWidget *editor) const override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:

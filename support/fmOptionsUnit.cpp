@@ -194,29 +194,24 @@ void TfmOptions::cdsOptionsAfterPost()
     SaveDataSetAsXML(*cdsOptions, lDBXMLFile);
 }
 
-void TfmOptions::FormClose()
+bool TfmOptions::FormClose()
 {
     // Nothing was read, so nothing is written: the file stays as it is.
     if (!cdsOptions->Active())
-        return;
-    // a cell still being edited hands its text over first
-    QTableView *table = ui->cxGrid1->tableView();
-    if (QWidget *focus = QApplication::focusWidget();
-        focus && table->viewport()->isAncestorOf(focus))
-        table->setFocus();
+        return true;
+    // a cell still being edited hands its text over first; when it cannot, the dialog stays
+    // open with it (the grid has shown why)
+    if (!ui->cxGrid1->postEditValue())
+        return false;
     cdsOptions->CheckBrowseMode();
     SaveDataSetAsXML(*cdsOptions, lDBXMLFile);
+    return true;
 }
 
 void TfmOptions::done(int result)
 {
     bool closed = false;
-    plat::runGuarded(
-        [this, &closed] {
-            FormClose();
-            closed = true;
-        },
-        this);
+    plat::runGuarded([this, &closed] { closed = FormClose(); }, this);
     // a failed save keeps the dialog open, with the rows as they are
     if (closed)
         QDialog::done(result);

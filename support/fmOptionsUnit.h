@@ -30,8 +30,9 @@ public:
     // Opens the table when it is not open: loads the file, or creates an empty table and saves
     // it at once when no file exists.
     void FormPaint();
-    // Posts a changed row (cancels an unchanged one) and writes the file once more.
-    void FormClose();
+    // Hands an open cell's value to its row, posts a changed row (cancels an unchanged one) and
+    // writes the file once more; false when the cell's value could not be taken.
+    bool FormClose();
     // F2 edits the current row, F3 posts it, F5 posts a pending change.
     void FormKeyDown(int key);
     // Asks for a file and loads its bytes, unchanged, into the current row's CONTENT; the row

@@ -377,6 +377,8 @@ void ClientDataSet::Impl::setValue(int index, const Variant &value)
     if (state == DataSetState::Edit)
         touched[std::size_t(index)] = 1;
     modified = true;
+    if (disableCount == 0)
+        emit q->fieldChanged(index);
 }
 
 bool ClientDataSet::Impl::changed(int index) const
@@ -449,6 +451,9 @@ void ClientDataSet::Impl::startEdit(bool insert, bool append)
             child->d->masterMoved();
         if (q->OnNewRecord)
             q->OnNewRecord(*q);
+        // what the new-record step fills in is not a change by the user: left so, the row is
+        // cancelled, not posted, when it is left
+        modified = false;
         return;
     }
     // An edit reads the stored row until a field is set; only the nested fields' groups are

@@ -146,6 +146,8 @@ signals:
     void rowChanged(int row);
     void currentChanged(int row);
     void stateChanged(plat::DataSetState state);
+    // A field of the record being edited or inserted was set (not yet posted).
+    void fieldChanged(int fieldIndex);
 
 private:
     friend class Field;

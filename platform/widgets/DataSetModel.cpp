@@ -5,6 +5,8 @@
 #include "platform/widgets/CellText.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -35,7 +37,9 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
     connectDataSet();
     resolveFields();
     m_rows = countRows();
-    m_indicatorRow = (m_dataSet && m_rows > 0) ? m_dataSet->RecNo() - 1 : -1;
+    m_pending = pendingPosition();
+    m_editRow = -1;
+    m_indicatorRow = m_pending >= 0 ? m_pending : rowOfRecord(m_dataSet ? m_dataSet->RecNo() - 1 : -1);
     endResetModel();
 }
 
@@ -52,8 +56,8 @@ void DataSetModel::setColumn(int column, const GridColumn &definition)
     m_columns[column] = definition;
     resolveFields();
     emit headerDataChanged(Qt::Horizontal, column, column);
-    if (m_rows > 0)
-        emit dataChanged(index(0, column), index(m_rows - 1, column));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 void DataSetModel::connectDataSet()
@@ -66,9 +70,11 @@ void DataSetModel::connectDataSet()
     connect(m_dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::onRowChanged);
     connect(m_dataSet, &ClientDataSet::currentChanged, this, &DataSetModel::onCurrentChanged);
     connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
+    connect(m_dataSet, &ClientDataSet::fieldChanged, this, &DataSetModel::onFieldChanged);
     connect(m_dataSet, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_rows = 0;
+        m_pending = m_editRow = m_indicatorRow = -1;
         m_fieldIndexes.fill(-1);
         endResetModel();
     });
@@ -96,6 +102,42 @@ int DataSetModel::countRows() const
     return m_dataSet->RecordCount();
 }
 
+int DataSetModel::pendingPosition() const
+{
+    // An appended record goes after the others, an inserted one before the current record.
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->State() != DataSetState::Insert)
+        return -1;
+    return std::clamp(m_dataSet->RecNo() - 1, 0, m_rows);
+}
+
+int DataSetModel::recordOfRow(int row) const
+{
+    if (row < 0 || row >= rowCount() || row == m_pending)
+        return -1;
+    return m_pending >= 0 && row > m_pending ? row - 1 : row;
+}
+
+int DataSetModel::rowOfRecord(int record) const
+{
+    if (record < 0 || record >= m_rows)
+        return -1;
+    return m_pending >= 0 && record >= m_pending ? record + 1 : record;
+}
+
+int DataSetModel::editedRow() const
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return -1;
+    switch (m_dataSet->State()) {
+    case DataSetState::Insert:
+        return m_pending;
+    case DataSetState::Edit:
+        return rowOfRecord(m_dataSet->RecNo() - 1);
+    default:
+        return -1;
+    }
+}
+
 int DataSetModel::fieldIndex(int column) const
 {
     return column >= 0 && column < m_fieldIndexes.size() ? m_fieldIndexes.at(column) : -1;
@@ -109,13 +151,18 @@ Field *DataSetModel::field(int column) const
 
 Variant DataSetModel::fieldValue(int row, int fieldIndex) const
 {
-    // While the dataset's controls are disabled the table may hold fewer rows than the view
-    // was told about: those rows read as empty until the reset that follows.
-    if (!m_dataSet || fieldIndex < 0 || row < 0 || !m_dataSet->Active() ||
-        row >= m_dataSet->RecordCount())
+    if (!m_dataSet || fieldIndex < 0 || row < 0 || !m_dataSet->Active())
         return {};
     try {
-        return m_dataSet->ValueAt(row, fieldIndex);
+        // the record being edited or inserted shows what it holds now, before it is posted
+        if (row == editedRow() && !m_dataSet->ControlsDisabled())
+            return m_dataSet->Fields(fieldIndex)->Value();
+        // While the dataset's controls are disabled the table may hold fewer rows than the view
+        // was told about: those rows read as empty until the reset that follows.
+        const int record = recordOfRow(row);
+        if (record < 0 || record >= m_dataSet->RecordCount())
+            return {};
+        return m_dataSet->ValueAt(record, fieldIndex);
     } catch (const Exception &) {
         return {}; // a paint must never throw; the row simply shows empty
     }
@@ -150,7 +197,7 @@ QString DataSetModel::displayText(int row, int column) const
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_rows + (m_pending >= 0 ? 1 : 0);
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
@@ -266,12 +313,18 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool DataSetModel::writeCell(int row, int column, const QVariant &value)
 {
     Field *f = field(column);
-    if (!f || row < 0 || row >= m_rows)
+    if (!f || row < 0 || row >= rowCount())
         return false;
     const GridColumn &c = m_columns.at(column);
+    const bool checkBox = isCheckBox(c.editor);
     try {
-        if (m_dataSet->RecNo() != row + 1)
-            m_dataSet->SetRecNo(row + 1);
+        if (row != editedRow()) {
+            const int record = recordOfRow(row);
+            if (record < 0)
+                return false;
+            if (m_dataSet->RecNo() != record + 1)
+                m_dataSet->SetRecNo(record + 1);
+        }
         if (m_dataSet->State() == DataSetState::Browse)
             m_dataSet->Edit();
         if (c.editor == ColumnEditor::CheckBoxTF) {
@@ -294,11 +347,14 @@ bool DataSetModel::writeCell(int row, int column, const QVariant &value)
             else
                 f->SetAsString(text);
         }
-        m_dataSet->Post();
+        // a check box is a click, not typing: it stores its row at once
+        if (checkBox)
+            m_dataSet->Post();
         return true;
     } catch (const Exception &e) {
-        if (m_dataSet->State() == DataSetState::Edit ||
-            m_dataSet->State() == DataSetState::Insert) {
+        // a value that cannot be taken leaves the row as the user left it
+        if (checkBox && (m_dataSet->State() == DataSetState::Edit ||
+                         m_dataSet->State() == DataSetState::Insert)) {
             try {
                 m_dataSet->Cancel();
             } catch (const Exception &) {
@@ -315,31 +371,20 @@ void DataSetModel::onDataReset()
     beginResetModel();
     resolveFields();
     m_rows = countRows();
-    m_indicatorRow = (m_dataSet && m_rows > 0) ? m_dataSet->RecNo() - 1 : -1;
+    m_pending = pendingPosition();
+    m_editRow = editedRow();
+    m_indicatorRow =
+        m_pending >= 0 ? m_pending : rowOfRecord(m_dataSet ? m_dataSet->RecNo() - 1 : -1);
     endResetModel();
 }
 
-void DataSetModel::onRowInserted(int row)
+void DataSetModel::removePendingRow()
 {
-    if (row < 0 || row > m_rows) {
-        onDataReset();
+    if (m_pending < 0)
         return;
-    }
-    beginInsertRows(QModelIndex(), row, row);
-    ++m_rows;
-    if (m_indicatorRow >= row)
-        ++m_indicatorRow;
-    endInsertRows();
-}
-
-void DataSetModel::onRowRemoved(int row)
-{
-    if (row < 0 || row >= m_rows) {
-        onDataReset();
-        return;
-    }
+    const int row = m_pending;
     beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
+    m_pending = -1;
     if (m_indicatorRow == row)
         m_indicatorRow = -1;
     else if (m_indicatorRow > row)
@@ -347,29 +392,119 @@ void DataSetModel::onRowRemoved(int row)
     endRemoveRows();
 }
 
-void DataSetModel::onRowChanged(int row)
+void DataSetModel::onRowInserted(int record)
 {
-    if (row < 0 || row >= m_rows || m_columns.isEmpty())
+    if (record < 0 || record > m_rows) {
+        onDataReset();
+        return;
+    }
+    if (m_pending >= 0 && m_dataSet->State() != DataSetState::Insert) {
+        // the new row was posted: where it was shown, it simply stays
+        if (record == m_pending) {
+            m_pending = -1;
+            ++m_rows;
+            emitRowChanged(record);
+            return;
+        }
+        removePendingRow();
+    }
+    const int row = m_pending >= 0 && record >= m_pending ? record + 1 : record;
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    if (m_pending >= row)
+        ++m_pending;
+    if (m_indicatorRow >= row)
+        ++m_indicatorRow;
+    endInsertRows();
+}
+
+void DataSetModel::onRowRemoved(int record)
+{
+    if (record < 0 || record >= m_rows) {
+        onDataReset();
+        return;
+    }
+    const int row = rowOfRecord(record);
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    if (m_pending > row)
+        --m_pending;
+    if (m_indicatorRow == row)
+        m_indicatorRow = -1;
+    else if (m_indicatorRow > row)
+        --m_indicatorRow;
+    endRemoveRows();
+}
+
+void DataSetModel::emitRowChanged(int row)
+{
+    if (row < 0 || row >= rowCount() || m_columns.isEmpty())
         return;
     emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
-void DataSetModel::onCurrentChanged(int row)
+void DataSetModel::onRowChanged(int record)
+{
+    emitRowChanged(rowOfRecord(record));
+}
+
+void DataSetModel::onFieldChanged(int fieldIndex)
+{
+    const int row = editedRow();
+    if (row < 0)
+        return;
+    for (int c = 0; c < m_fieldIndexes.size(); ++c) {
+        if (m_fieldIndexes.at(c) == fieldIndex)
+            emit dataChanged(index(row, c), index(row, c));
+    }
+}
+
+void DataSetModel::setIndicatorRow(int row)
 {
     const int old = m_indicatorRow;
-    m_indicatorRow = row >= 0 && row < m_rows ? row : -1;
+    m_indicatorRow = row >= 0 && row < rowCount() ? row : -1;
     if (old != m_indicatorRow) {
-        if (old >= 0 && old < m_rows)
+        if (old >= 0 && old < rowCount())
             emit headerDataChanged(Qt::Vertical, old, old);
         if (m_indicatorRow >= 0)
             emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
     }
+}
+
+void DataSetModel::onCurrentChanged(int record)
+{
+    setIndicatorRow(m_pending >= 0 ? m_pending : rowOfRecord(record));
     emit currentRowChanged(m_indicatorRow);
 }
 
-void DataSetModel::onStateChanged()
+void DataSetModel::onStateChanged(DataSetState state)
 {
-    if (m_indicatorRow >= 0 && m_indicatorRow < m_rows)
+    // a cancelled edit shows the stored values again
+    if (m_editRow >= 0 && state != DataSetState::Edit)
+        emitRowChanged(std::exchange(m_editRow, -1));
+    if (state == DataSetState::Edit)
+        m_editRow = editedRow();
+    if (state == DataSetState::Insert && m_pending < 0) {
+        const int row = pendingPosition();
+        if (row < 0)
+            return;
+        beginInsertRows(QModelIndex(), row, row);
+        m_pending = row;
+        if (m_indicatorRow >= row)
+            ++m_indicatorRow;
+        endInsertRows();
+        setIndicatorRow(row);
+        emit currentRowChanged(row);
+        return;
+    }
+    if (state != DataSetState::Insert && m_pending >= 0) {
+        // cancelled, or posted where it is not shown
+        removePendingRow();
+        setIndicatorRow(rowOfRecord(m_dataSet->RecNo() - 1));
+        emit currentRowChanged(m_indicatorRow);
+        return;
+    }
+    if (m_indicatorRow >= 0 && m_indicatorRow < rowCount())
         emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
 }
 

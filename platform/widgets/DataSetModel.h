@@ -11,9 +11,12 @@
 namespace plat {
 
 // Table model over a dataset with declared columns. Rows are the rows the dataset shows, read
-// on demand (nothing is copied); the model follows the dataset's notifications one by one: a
-// reset only when the whole table changed, one row inserted or removed at a time, dataChanged
-// for the changed row, nothing while the dataset's controls are disabled.
+// on demand (nothing is copied), plus the new row while one is being inserted or appended; the
+// row being edited or inserted shows its unposted values. The model follows the dataset's
+// notifications one by one: a reset only when the whole table changed, one row inserted or
+// removed at a time, dataChanged for the changed row or cell, nothing while the dataset's
+// controls are disabled. Rows of the model are "rows"; the dataset's own 0-based positions are
+// "records".
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,6 +42,13 @@ public:
     // Index of a field by name without regard to case, -1 when none.
     int fieldIndexByName(const QString &name) const;
 
+    // The record of a row, -1 for the new row not yet posted (or no row).
+    int recordOfRow(int row) const;
+    // The row of a record, -1 when none.
+    int rowOfRecord(int record) const;
+    // The row of the record being inserted, -1 when none is.
+    int pendingRow() const { return m_pending; }
+
     // Values of a shown row, read without moving the current record.
     Variant value(int row, int column) const;
     Variant fieldValue(int row, int fieldIndex) const;
@@ -46,8 +56,9 @@ public:
     QString displayText(int row, int column) const;
     static bool isChecked(const Variant &value, ColumnEditor editor);
 
-    // Writes a cell: moves to the row, edits, sets the value and posts. Check-box columns take a
-    // bool. A failure cancels the edit and is reported through editFailed.
+    // Writes a cell: moves to the row, edits and sets the value; the row stays in edit (or
+    // insert) mode until it is posted or left. Check-box columns take a bool and post at once. A
+    // failure is reported through editFailed; a failed check box cancels its edit.
     bool writeCell(int row, int column, const QVariant &value);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -73,12 +84,20 @@ private:
     void onRowRemoved(int row);
     void onRowChanged(int row);
     void onCurrentChanged(int row);
-    void onStateChanged();
+    void onStateChanged(DataSetState state);
+    void onFieldChanged(int fieldIndex);
+    int editedRow() const;
+    int pendingPosition() const;
+    void setIndicatorRow(int row);
+    void removePendingRow();
+    void emitRowChanged(int row);
 
     QPointer<ClientDataSet> m_dataSet;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;
-    int m_rows = 0;
+    int m_rows = 0;         // records the dataset shows
+    int m_pending = -1;     // row of the record being inserted
+    int m_editRow = -1;     // row of the record in edit mode
     int m_indicatorRow = -1;
 };
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -31,6 +32,8 @@ public:
     }
     QCheckBox *box;
 };
+
+const char ShownValueProperty[] = "gridShownValue";
 
 } // namespace
 
@@ -149,6 +152,28 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     return editor;
 }
 
+QVariant GridDelegate::editorValue(QWidget *editor) const
+{
+    if (auto *box = dynamic_cast<CheckBoxEditor *>(editor))
+        return box->box->isChecked();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        return memo->toPlainText();
+    if (auto *lookup = qobject_cast<LookupComboBox *>(editor))
+        return lookup->value().isMissing() ? QVariant() : QVariant(lookup->value().toText());
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    return user.isValid() ? user.read(editor) : QVariant();
+}
+
+void GridDelegate::rememberShownValue(QWidget *editor) const
+{
+    editor->setProperty(ShownValueProperty, editorValue(editor));
+}
+
+bool GridDelegate::changedByUser(QWidget *editor) const
+{
+    return editorValue(editor) != editor->property(ShownValueProperty);
+}
+
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *box = dynamic_cast<CheckBoxEditor *>(editor)) {
@@ -161,25 +186,27 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     } else {
         QStyledItemDelegate::setEditorData(editor, index);
     }
+    rememberShownValue(editor);
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
+    // text typed into a lookup box and not yet confirmed chooses its row now
+    if (auto *lookup = qobject_cast<LookupComboBox *>(editor))
+        lookup->acceptTypedText();
+    if (!changedByUser(editor))
+        return;
     if (auto *box = dynamic_cast<CheckBoxEditor *>(editor)) {
-        if (box->box->isChecked() != index.data(Qt::EditRole).toBool())
-            model->setData(index, box->box->isChecked(), Qt::EditRole);
+        model->setData(index, box->box->isChecked(), Qt::EditRole);
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
-        if (memo->toPlainText() != index.data(Qt::EditRole).toString())
-            model->setData(index, memo->toPlainText(), Qt::EditRole);
+        model->setData(index, memo->toPlainText(), Qt::EditRole);
     } else if (auto *lookup = qobject_cast<LookupComboBox *>(editor)) {
-        const Variant key = lookup->value();
-        if (!(key == index.data(DataSetModel::RawValueRole).value<Variant>()))
-            model->setData(index, QVariant::fromValue(key), Qt::EditRole);
+        model->setData(index, QVariant::fromValue(lookup->value()), Qt::EditRole);
     } else {
-        // an unchanged cell writes nothing
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+    rememberShownValue(editor);
 }
 
 void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -30,6 +30,14 @@ public:
     void toggleCheckBox(const QModelIndex &index);
 
 protected:
+    // The value an editor holds, to tell whether the user changed it since it was filled.
+    virtual QVariant editorValue(QWidget *editor) const;
+    // Called when an editor was filled from its cell.
+    void rememberShownValue(QWidget *editor) const;
+    // Only what the user changed is written: an editor that cannot show a stored value as it
+    // stands (a date in another form, a number with text after it) must not rewrite it.
+    bool changedByUser(QWidget *editor) const;
+
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 

@@ -19,16 +19,28 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace plat {
 namespace {
 
-// The table of a grid view; tells whether a cell editor is open.
+// The table of a grid view; tells whether a cell editor is open and when one was closed by
+// Enter.
 class GridTable : public QTableView
 {
 public:
     using QTableView::QTableView;
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    std::function<void()> editorSubmitted;
+
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTableView::closeEditor(editor, hint);
+        // the delegates close an editor with this hint on Enter only
+        if (hint == QAbstractItemDelegate::SubmitModelCache && editorSubmitted)
+            editorSubmitted();
+    }
 };
 
 CellStyle merged(CellStyle base, const CellStyle &over)
@@ -73,7 +85,12 @@ void GridView::build()
     m_proxy = new ViewSortProxy(this);
     m_proxy->setDataSetModel(m_model);
 
-    m_table = new GridTable(this);
+    auto *table = new GridTable(this);
+    table->editorSubmitted = [this] {
+        if (m_options.enterMovesToNextCell)
+            moveToNextCell(false);
+    };
+    m_table = table;
     m_header = new GridHeader(m_table);
     m_table->setHorizontalHeader(m_header);
     m_table->setModel(m_proxy);
@@ -107,7 +124,7 @@ void GridView::build()
     connect(m_model, &DataSetModel::editFailed, this, &GridView::reportError);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet() && m_model->rowCount() > 0)
-            syncFromDataSet(m_model->dataSet()->RecNo() - 1);
+            syncFromDataSet(currentModelRow());
         refreshFooter();
     });
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &GridView::refreshFooter);
@@ -247,6 +264,12 @@ void GridView::applyOptions()
     if (m_options.navigator && !m_navigator) {
         m_navigator = new NavigatorBar(dataSet(), this);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_navigator);
+        connect(m_navigator, &NavigatorBar::aboutToAct, this, [this](NavigatorBar::Button b) {
+            if (b == NavigatorBar::Cancel)
+                cancelEditValue();
+            else
+                postEditValue();
+        });
     }
     if (m_navigator)
         m_navigator->setVisible(m_options.navigator);
@@ -368,18 +391,43 @@ int GridView::rowCount() const
     return m_proxy->rowCount();
 }
 
-int GridView::recordIndex(int row) const
+int GridView::modelRow(int row) const
 {
     if (row < 0 || row >= m_proxy->rowCount())
         return -1;
     return m_proxy->mapToSource(m_proxy->index(row, 0)).row();
 }
 
+int GridView::viewRow(int modelRow) const
+{
+    if (modelRow < 0 || modelRow >= m_model->rowCount() || m_model->columnCount() == 0)
+        return -1;
+    return m_proxy->mapFromSource(m_model->index(modelRow, 0)).row();
+}
+
+int GridView::currentModelRow() const
+{
+    const ClientDataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return -1;
+    if (m_model->pendingRow() >= 0)
+        return m_model->pendingRow();
+    return m_model->rowOfRecord(ds->RecNo() - 1);
+}
+
+int GridView::recordIndex(int row) const
+{
+    return m_model->recordOfRow(modelRow(row));
+}
+
 int GridView::rowOfRecord(int recordIndex) const
 {
-    if (recordIndex < 0 || recordIndex >= m_model->rowCount() || m_model->columnCount() == 0)
-        return -1;
-    return m_proxy->mapFromSource(m_model->index(recordIndex, 0)).row();
+    return viewRow(m_model->rowOfRecord(recordIndex));
+}
+
+bool GridView::isNewRow(int row) const
+{
+    return row >= 0 && modelRow(row) == m_model->pendingRow();
 }
 
 int GridView::focusedRowIndex() const
@@ -411,7 +459,9 @@ void GridView::setFocusedRowIndex(int row)
         return;
     const int column = focusedColumn() >= 0 ? focusedColumn() : firstVisibleColumn(m_table);
     const QModelIndex index = m_proxy->index(row, column);
-    const auto flags = m_options.multiSelect
+    // rows worked through one by one (an update of the view) keep the selection; otherwise the
+    // highlight goes with the focused row
+    const auto flags = m_options.multiSelect && m_updateLock > 0
                            ? QItemSelectionModel::NoUpdate
                            : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     m_table->selectionModel()->setCurrentIndex(index, flags);
@@ -434,8 +484,23 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
         return;
     m_incSearch.clear();
     ClientDataSet *ds = dataSet();
-    if (!m_syncing && current.isValid() && ds && ds->Active()) {
-        const int record = recordIndex(current.row());
+    if (!m_syncing && current.isValid() && ds && ds->Active() &&
+        modelRow(current.row()) != currentModelRow()) {
+        // The row being edited or inserted is left: it is posted when changed and dropped
+        // when not, which may move the rows; the row the user went to is followed through it.
+        const QPersistentModelIndex target = current;
+        m_syncing = true;
+        try {
+            ds->CheckBrowseMode();
+        } catch (const Exception &e) {
+            m_syncing = false;
+            reportError(e.Message());
+            QMetaObject::invokeMethod(
+                this, [this] { syncFromDataSet(currentModelRow()); }, Qt::QueuedConnection);
+            return;
+        }
+        m_syncing = false;
+        const int record = target.isValid() ? recordIndex(target.row()) : -1;
         if (record >= 0 && ds->RecNo() != record + 1) {
             m_syncing = true;
             try {
@@ -445,12 +510,7 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
                 reportError(e.Message());
                 // the dataset stayed where it was: so does the focus
                 QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (dataSet() && dataSet()->Active())
-                            syncFromDataSet(dataSet()->RecNo() - 1);
-                    },
-                    Qt::QueuedConnection);
+                    this, [this] { syncFromDataSet(currentModelRow()); }, Qt::QueuedConnection);
                 return;
             }
             m_syncing = false;
@@ -459,24 +519,29 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
     emit focusedRowChanged(current.row());
 }
 
-void GridView::syncFromDataSet(int recordRow)
+void GridView::syncFromDataSet(int modelRow)
 {
     if (m_syncing)
         return;
-    const int row = rowOfRecord(recordRow);
+    const int row = viewRow(modelRow);
     if (row < 0)
         return;
     const QModelIndex current = m_table->currentIndex();
-    if (current.isValid() && current.row() == row)
+    QItemSelectionModel *sm = m_table->selectionModel();
+    if (current.isValid() && current.row() == row) {
+        // the highlight comes back to the row when the selected row went away under it
+        if (!sm->hasSelection())
+            sm->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         return;
+    }
     const int column = current.isValid() ? current.column() : firstVisibleColumn(m_table);
     const QModelIndex index = m_proxy->index(row, column);
-    QItemSelectionModel *sm = m_table->selectionModel();
     int selected = 0;
     for (const QItemSelectionRange &range : sm->selection())
         selected += range.height();
-    // a selection of several rows stays; a single one follows the record
-    const auto flags = (m_options.multiSelect && selected > 1)
+    // a selection of several rows stays while they are worked through (an update of the view);
+    // otherwise the highlight follows the record
+    const auto flags = (m_options.multiSelect && selected > 1 && m_updateLock > 0)
                            ? QItemSelectionModel::NoUpdate
                            : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     m_syncing = true;
@@ -490,10 +555,16 @@ void GridView::onStateChanged()
 {
     ClientDataSet *ds = dataSet();
     if (ds && ds->State() == DataSetState::Insert && m_options.focusFirstCellOnNewRow) {
-        const int row = rowOfRecord(ds->RecNo() - 1);
-        if (row >= 0)
+        const int row = viewRow(m_model->pendingRow());
+        if (row >= 0) {
+            const QModelIndex first = m_proxy->index(row, firstVisibleColumn(m_table));
+            m_syncing = true;
             m_table->selectionModel()->setCurrentIndex(
-                m_proxy->index(row, firstVisibleColumn(m_table)), QItemSelectionModel::NoUpdate);
+                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_syncing = false;
+            m_table->scrollTo(first);
+            m_table->setFocus();
+        }
     }
     m_table->verticalHeader()->viewport()->update();
 }
@@ -543,9 +614,15 @@ void GridView::deleteSelectedRows()
     ClientDataSet *ds = dataSet();
     if (!ds || !ds->Active())
         return;
+    // a new row among them is dropped; a pending edit ends before the rows are counted
+    if (ds->State() == DataSetState::Insert && isNewRow(focusedRowIndex()))
+        ds->Cancel();
+    ds->CheckBrowseMode();
     QList<int> records;
-    for (const int row : selectedRows())
-        records << recordIndex(row);
+    for (const int row : selectedRows()) {
+        if (const int record = recordIndex(row); record >= 0)
+            records << record;
+    }
     std::sort(records.begin(), records.end(), std::greater<int>());
     if (records.isEmpty())
         return;
@@ -560,6 +637,37 @@ void GridView::deleteSelectedRows()
         throw;
     }
     ds->EnableControls();
+}
+
+bool GridView::isEditing() const
+{
+    return static_cast<GridTable *>(m_table)->isEditing();
+}
+
+bool GridView::postEditValue()
+{
+    if (!isEditing())
+        return true;
+    QWidget *editor = m_table->indexWidget(m_table->currentIndex());
+    if (!editor)
+        return true;
+    bool taken = true;
+    const auto failed = connect(m_model, &DataSetModel::editFailed, this, [&] { taken = false; });
+    QAbstractItemDelegate *delegate = m_table->itemDelegateForIndex(m_table->currentIndex());
+    emit delegate->commitData(editor);
+    disconnect(failed);
+    if (taken)
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return taken;
+}
+
+void GridView::cancelEditValue()
+{
+    if (!isEditing())
+        return;
+    if (QWidget *editor = m_table->indexWidget(m_table->currentIndex()))
+        emit m_table->itemDelegateForIndex(m_table->currentIndex())
+            ->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void GridView::beginUpdate()
@@ -587,8 +695,7 @@ void GridView::setSortField(const QString &fieldName, Qt::SortOrder order)
     m_options.sortField = fieldName;
     m_options.sortOrder = order;
     m_proxy->setSortField(fieldName, order);
-    if (dataSet() && dataSet()->Active())
-        syncFromDataSet(dataSet()->RecNo() - 1);
+    syncFromDataSet(currentModelRow());
 }
 
 QString GridView::sortField() const
@@ -816,7 +923,7 @@ void GridView::moveToNextCell(bool backwards)
         pos = int(visible.size()) - 1;
         --row;
     }
-    const auto flags = row != current.row() && !m_options.multiSelect
+    const auto flags = row != current.row()
                            ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                            : QItemSelectionModel::NoUpdate;
     m_table->selectionModel()->setCurrentIndex(m_proxy->index(row, visible.at(pos)), flags);
@@ -854,7 +961,7 @@ bool GridView::incSearchKey(QKeyEvent *event)
     const int rows = rowCount();
     for (int i = 0; i < rows; ++i) {
         const int row = (current.row() + i) % rows;
-        if (m_model->displayText(recordIndex(row), column).startsWith(text, Qt::CaseInsensitive)) {
+        if (m_model->displayText(modelRow(row), column).startsWith(text, Qt::CaseInsensitive)) {
             if (row != current.row())
                 setFocusedRowIndex(row);
             m_incSearch = text;

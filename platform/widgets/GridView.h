@@ -60,6 +60,8 @@ public:
     int rowCount() const;
     int recordIndex(int row) const; // 0-based dataset row of a shown row, -1 when none
     int rowOfRecord(int recordIndex) const;
+    // The row of a record being inserted or appended, not yet posted.
+    bool isNewRow(int row) const;
     int focusedRowIndex() const;
     // Focuses a row without touching the selection; the dataset follows.
     void setFocusedRowIndex(int row);
@@ -73,6 +75,14 @@ public:
     void clearSelection();
     // Deletes the records of the selected rows, without asking.
     void deleteSelectedRows();
+
+    // --- cell editor ---
+    bool isEditing() const;
+    // An open cell editor hands its value to the row and closes; false when the value could not
+    // be taken (the editor then stays open). The row itself is not posted.
+    bool postEditValue();
+    // An open cell editor closes without handing its value over.
+    void cancelEditValue();
 
     // No repainting and no footer work until the matching endUpdate; calls nest.
     void beginUpdate();
@@ -135,7 +145,11 @@ private:
     void applyOptions();
     void applyStyleSheet();
     void applyAutoWidth();
-    void syncFromDataSet(int recordRow);
+    // Focuses the row of the model's row (the dataset's current record).
+    void syncFromDataSet(int modelRow);
+    int modelRow(int row) const;
+    int viewRow(int modelRow) const;
+    int currentModelRow() const;
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onStateChanged();

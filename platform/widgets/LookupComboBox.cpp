@@ -59,6 +59,8 @@ void LookupComboBox::dropPopup()
         m_gridTable->removeEventFilter(this);
         m_gridTable->viewport()->removeEventFilter(this);
     }
+    if (m_popup)
+        m_popup->removeEventFilter(this);
     m_gridTable = nullptr;
     m_grid = nullptr;
     delete m_popup;
@@ -197,6 +199,8 @@ void LookupComboBox::ensurePopup()
     m_gridTable = m_grid->tableView();
     m_gridTable->viewport()->installEventFilter(this);
     m_gridTable->installEventFilter(this);
+    // an open popup takes the keyboard: its keys are the box's
+    m_popup->installEventFilter(this);
 }
 
 void LookupComboBox::showPopup()
@@ -268,6 +272,18 @@ void LookupComboBox::onEditingFinished()
 {
     if (isPopupVisible())
         return;
+    acceptTypedText();
+}
+
+void LookupComboBox::acceptTypedText()
+{
+    if (isPopupVisible()) {
+        hidePopup();
+        if (m_grid && !m_grid->viewModel()->prefixFilter().isEmpty()) {
+            m_grid->setIncrementalFilterText({});
+            m_grid->viewModel()->setPrefixFilter(-1, {});
+        }
+    }
     const QString typed = m_edit->text();
     if (typed.trimmed().isEmpty()) {
         if (!m_value.isMissing())
@@ -308,14 +324,15 @@ bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (event->type() == QEvent::KeyPress &&
-        (watched == m_edit || (m_gridTable && watched == m_gridTable))) {
-        const auto *key = static_cast<QKeyEvent *>(event);
+        (watched == m_edit || (m_gridTable && watched == m_gridTable) ||
+         (m_popup && watched == m_popup))) {
+        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
             showPopup();
             return true;
         }
         if (!isPopupVisible())
-            return false;
+            return watched == m_edit && passEndingKey(key);
         switch (key->key()) {
         case Qt::Key_Escape:
             hidePopup();
@@ -337,10 +354,37 @@ bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         default:
+            // typing while the list is open goes on into the box
+            if (watched != m_edit) {
+                QCoreApplication::sendEvent(m_edit, event);
+                return true;
+            }
             break;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool LookupComboBox::passEndingKey(QKeyEvent *key)
+{
+    // Keys that end the typing belong to whoever holds the box as a whole (a grid's cell
+    // editing); the line edit gets them only when nobody takes them.
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        acceptTypedText();
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        break;
+    default:
+        return false;
+    }
+    key->accept();
+    const bool taken = QCoreApplication::sendEvent(this, key) && key->isAccepted();
+    key->accept();
+    return taken;
 }
 
 } // namespace plat

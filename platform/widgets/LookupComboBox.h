@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QFrame;
+class QKeyEvent;
 class QLineEdit;
 class QTableView;
 class QToolButton;
@@ -51,6 +52,10 @@ public:
     // and leaving the box does; false when none matches.
     bool chooseByText(const QString &text);
 
+    // Ends typing as leaving the box does: the popup closes and the typed text chooses its row
+    // (or the box goes back to the chosen row when nothing matches).
+    void acceptTypedText();
+
     void showPopup();
     void hidePopup();
     bool isPopupVisible() const;
@@ -72,6 +77,7 @@ private:
     void onTextEdited(const QString &text);
     void onEditingFinished();
     void pickRow(int viewRow);
+    bool passEndingKey(QKeyEvent *key);
     int keyFieldIndex() const;
     int listColumnIndex() const;
     int findRecordByKey(const Variant &key) const;

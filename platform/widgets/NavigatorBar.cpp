@@ -83,6 +83,7 @@ void NavigatorBar::setHintsShown(bool on)
 
 void NavigatorBar::click(Button button)
 {
+    emit aboutToAct(button);
     runGuarded([&] { act(button); }, this);
     updateStates();
 }

@@ -36,6 +36,10 @@ public:
     // What a click does; failures go to the application's error box.
     void click(Button button);
 
+signals:
+    // Before a button acts: an open cell editor hands its value over (or drops it, for Cancel).
+    void aboutToAct(plat::NavigatorBar::Button button);
+
 private:
     void act(Button button);
     void updateStates();

@@ -247,8 +247,13 @@ void TestOptionsDialog::postingRewritesTheFileAndClosingWritesItAgain()
     open(dialog);
     QAbstractItemModel *model = dialog.cxTVOptions()->tableView()->model();
     QVERIFY(model->setData(cell(dialog, 0, "CONTENT"), QStringLiteral("T\u00e9")));
-
+    // written to the row, stored when the row is posted
     plat::Variant value;
+    ReadOptionValue(m_path, QStringLiteral("usemaininfo"), value);
+    QCOMPARE(value.toText(), QStringLiteral("F"));
+    QTest::mouseClick(dialog.cxTVOptions()->navigator()->button(plat::NavigatorBar::Post),
+                      Qt::LeftButton);
+
     ReadOptionValue(m_path, QStringLiteral("usemaininfo"), value);
     QCOMPARE(value.toText(), QStringLiteral("T\u00e9"));
     const QList<OptionRow> afterPost = readOptions(m_path);
@@ -377,8 +382,12 @@ void TestOptionsDialog::typeComboOffersTheFixedList()
                                  "GIF", "Blob"}));
     QCOMPARE(box->currentText(), QStringLiteral("String"));
     box->setCurrentText(QStringLiteral("Blob"));
-    table->setFocus(); // leaving the editor stores the choice
-    QTRY_COMPARE(readOptions(m_path).first().type, QStringLiteral("Blob"));
+    table->setFocus(); // leaving the editor writes the choice into the row
+    QTRY_COMPARE(type.data().toString(), QStringLiteral("Blob"));
+    QCOMPARE(readOptions(m_path).first().type, QStringLiteral("String"));
+    QTest::mouseClick(dialog.cxTVOptions()->navigator()->button(plat::NavigatorBar::Post),
+                      Qt::LeftButton);
+    QCOMPARE(readOptions(m_path).first().type, QStringLiteral("Blob"));
 }
 
 void TestOptionsDialog::blobButtonLoadsFileBytesUnchanged()

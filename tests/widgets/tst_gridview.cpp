@@ -423,9 +423,15 @@ private slots:
         view.selectRow(0, false);
         view.selectRow(2, true);
         QCOMPARE(view.selectedRows(), QList<int>({0, 2}));
+        // while the rows are worked through one by one the selection stays
+        view.beginUpdate();
         view.setFocusedRowIndex(1);
         ds->SetRecNo(3);
         QCOMPARE(view.selectedRows(), QList<int>({0, 2}));
+        view.endUpdate();
+        // otherwise the highlight goes with the record
+        ds->SetRecNo(2);
+        QCOMPARE(view.selectedRows(), QList<int>({1}));
         view.selectAllRows();
         QCOMPARE(view.selectedRowCount(), 3);
         view.deleteSelectedRows();
@@ -550,7 +556,7 @@ private slots:
         QCOMPARE(first.contentStyle(0, false).background, std::nullopt);
     }
 
-    void editFailureIsShownAndCancelled()
+    void rowThatCannotBePostedIsShownAndKept()
     {
         ScriptedPrompts prompts;
         auto ds = makeDocumentDataSet();
@@ -558,11 +564,19 @@ private slots:
         plat::GridViewDef def = masterDef(ds.get());
         def.columns[3].readOnly = false;
         plat::GridView view(def);
-        // DOCNO is required: clearing it cannot be stored
-        QVERIFY(!view.viewModel()->setData(view.viewModel()->index(0, 3), QString()));
+        // DOCNO is required: an emptied one stays in the row until the row is posted
+        QVERIFY(view.viewModel()->setData(view.viewModel()->index(0, 3), QString()));
+        QCOMPARE(ds->State(), plat::DataSetState::Edit);
+        QCOMPARE(view.viewModel()->index(0, 3).data().toString(), QString());
+        // leaving the row cannot post it: the user is told, and row and focus stay
+        view.setFocusedRowIndex(1);
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(prompts.errors.first().contains("DOCNO"));
-        QCOMPARE(ds->State(), plat::DataSetState::Browse);
+        QCOMPARE(ds->State(), plat::DataSetState::Edit);
+        QCOMPARE(ds->RecNo(), 1);
+        QTRY_COMPARE(view.focusedRowIndex(), 0);
+        ds->Cancel();
+        QCOMPARE(view.viewModel()->index(0, 3).data().toString(), QStringLiteral("D-001"));
         QCOMPARE(columnTexts(*ds, "DOCNO").first(), QStringLiteral("D-001"));
     }
 
