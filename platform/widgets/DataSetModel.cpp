@@ -39,7 +39,8 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
     m_rows = countRows();
     m_pending = pendingPosition();
     m_editRow = -1;
-    m_indicatorRow = m_pending >= 0 ? m_pending : rowOfRecord(m_dataSet ? m_dataSet->RecNo() - 1 : -1);
+    m_indicatorRow =
+        m_pending >= 0 ? m_pending : rowOfRecord(m_dataSet ? m_dataSet->RecNo() - 1 : -1);
     endResetModel();
 }
 

@@ -95,9 +95,9 @@ private:
     QPointer<ClientDataSet> m_dataSet;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;
-    int m_rows = 0;         // records the dataset shows
-    int m_pending = -1;     // row of the record being inserted
-    int m_editRow = -1;     // row of the record in edit mode
+    int m_rows = 0;     // records the dataset shows
+    int m_pending = -1; // row of the record being inserted
+    int m_editRow = -1; // row of the record in edit mode
     int m_indicatorRow = -1;
 };
 

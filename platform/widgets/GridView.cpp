@@ -559,8 +559,8 @@ void GridView::onStateChanged()
         if (row >= 0) {
             const QModelIndex first = m_proxy->index(row, firstVisibleColumn(m_table));
             m_syncing = true;
-            m_table->selectionModel()->setCurrentIndex(
-                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_table->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
             m_syncing = false;
             m_table->scrollTo(first);
             m_table->setFocus();

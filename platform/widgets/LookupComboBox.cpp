@@ -304,6 +304,9 @@ void LookupComboBox::pickRow(int viewRow)
     const int keyIndex = keyFieldIndex();
     const int record = m_grid->recordIndex(viewRow);
     hidePopup();
+    // the keys go on in the box, as before the list opened
+    if (isVisible())
+        m_edit->setFocus();
     if (m_grid->viewModel()->prefixFilter().size() > 0) {
         m_grid->setIncrementalFilterText({});
         m_grid->viewModel()->setPrefixFilter(-1, {});

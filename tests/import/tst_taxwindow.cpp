@@ -11,8 +11,10 @@
 #include "shell/fmMainUnit.h"
 #include "support/OptionsFile.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -277,7 +279,94 @@ private slots:
         QCOMPARE(storedPairs(m_app->optionsPath()), QStringList({"SV>IM"}));
     }
 
+    void newRowTakesTheCodesPickedWithTheKeyboard()
+    {
+        TfmTax *w = openActive();
+        addRow(w, "SR", "TX");
+        clickNavigator(w, plat::NavigatorBar::Append);
+        // the new row is there at once, below the stored one, with the focus in its first cell
+        QCOMPARE(w->gvBrowse->rowCount(), 2);
+        QCOMPARE(w->gvBrowse->focusedRowIndex(), 1);
+        QCOMPARE(w->gvBrowse->focusedColumn(), 0);
+        typeKeys("ZR");
+        pressKey(Qt::Key_Return); // picks the code from the list
+        QCOMPARE(shownCell(w, 1, 0), QString("ZR"));
+        QCOMPARE(shownCell(w, 0, 0), QString("SR"));
+        QCOMPARE(w->cdsMainDataSet->State(), plat::DataSetState::Insert);
+        QVERIFY(w->gvBrowse->navigator()->button(plat::NavigatorBar::Cancel)->isEnabled());
+        pressKey(Qt::Key_Return); // on to the purchase tax cell
+        QCOMPARE(w->gvBrowse->focusedColumn(), 1);
+        typeKeys("TX");
+        pressKey(Qt::Key_Return);
+        QCOMPARE(shownCell(w, 1, 1), QString("TX"));
+        QVERIFY(w->Close());
+        DocumentWindowFixture::flushDeletes();
+        QCOMPARE(storedPairs(m_app->optionsPath()), QStringList({"SR>TX", "ZR>TX"}));
+        QCOMPARE(fmMain->GetTaxCode("ZR", "SLTax"), QString("TX"));
+    }
+
+    void cancelDropsTheNewRowAndKeepsTheStoredOne()
+    {
+        TfmTax *w = openActive();
+        addRow(w, "SR", "TX");
+        clickNavigator(w, plat::NavigatorBar::Append);
+        typeKeys("ZR");
+        pressKey(Qt::Key_Return);
+        clickNavigator(w, plat::NavigatorBar::Cancel);
+        QCOMPARE(w->gvBrowse->rowCount(), 1);
+        QCOMPARE(shownPairs(w), QStringList({"SR>TX"}));
+        QVERIFY(w->Close());
+        DocumentWindowFixture::flushDeletes();
+        QCOMPARE(storedPairs(m_app->optionsPath()), QStringList({"SR>TX"}));
+    }
+
+    void codeLeftInAnOpenCellIsStoredAtClose()
+    {
+        TfmTax *w = openActive();
+        addRow(w, "SR", "TX");
+        QTRY_COMPARE(w->gvBrowse->focusedRowIndex(), 0);
+        w->gvBrowse->setFocusedColumn(1);
+        typeKeys("IM"); // typed, not confirmed: the list is still open
+        QVERIFY(w->gvBrowse->isEditing());
+        QVERIFY(w->Close());
+        DocumentWindowFixture::flushDeletes();
+        QCOMPARE(storedPairs(m_app->optionsPath()), QStringList({"SR>IM"}));
+        QCOMPARE(fmMain->GetTaxCode("SR", "SLTax"), QString("IM"));
+    }
+
 private:
+    // The window as the user has it: shown in the active main window, its grid focused.
+    TfmTax *openActive()
+    {
+        fmMain->show();
+        fmMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(fmMain))
+            qFatal("the main window did not become active");
+        TfmTax *w = open();
+        w->gvBrowse->tableView()->setFocus();
+        return w;
+    }
+    static void clickNavigator(TfmTax *w, plat::NavigatorBar::Button button)
+    {
+        QTest::mouseClick(w->gvBrowse->navigator()->button(button), Qt::LeftButton);
+    }
+    // Keys go where the user's keys go: to the main window, which hands them to an open list
+    // or to the widget with the focus.
+    static void typeKeys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(fmMain->windowHandle(), c.toLatin1());
+    }
+    static void pressKey(Qt::Key key)
+    {
+        QTest::keyClick(fmMain->windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
+    static QString shownCell(TfmTax *w, int row, int column)
+    {
+        return w->gvBrowse->tableView()->model()->index(row, column).data().toString();
+    }
+
     TfmTax *open()
     {
         auto *w = m_app->open<TfmTax>("dxbb_Tax");

@@ -107,6 +107,9 @@ private slots:
     void contentEditorFollowsTheRowType_data();
     void contentEditorFollowsTheRowType();
     void typeComboOffersTheFixedList();
+    void cellEnteredAndLeftKeepsItsValue_data();
+    void cellEnteredAndLeftKeepsItsValue();
+    void appendedRowLeftUntouchedIsDroppedAtClose();
     void blobButtonLoadsFileBytesUnchanged();
     void blobPromptCancelledChangesNothing();
     void blobFromUnreadableFileFailsAndKeepsEditing();
@@ -388,6 +391,55 @@ void TestOptionsDialog::typeComboOffersTheFixedList()
     QTest::mouseClick(dialog.cxTVOptions()->navigator()->button(plat::NavigatorBar::Post),
                       Qt::LeftButton);
     QCOMPARE(readOptions(m_path).first().type, QStringLiteral("Blob"));
+}
+
+void TestOptionsDialog::cellEnteredAndLeftKeepsItsValue_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("date in another form") << "Date" << QByteArray("2024-01-05");
+    QTest::newRow("number with text after it") << "Integer" << QByteArray("3 times");
+    QTest::newRow("memo with CR LF") << "Memo" << QByteArray("one\r\ntwo");
+    QTest::newRow("string with CR LF") << "String" << QByteArray("one\r\ntwo");
+}
+
+void TestOptionsDialog::cellEnteredAndLeftKeepsItsValue()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, content);
+    writeOptions(m_path, {{1, type, "Key", content}, {2, "String", "Other", "x"}});
+    TfmOptions dialog;
+    open(dialog);
+    QTableView *table = dialog.cxTVOptions()->tableView();
+    table->setCurrentIndex(cell(dialog, 0, "CONTENT"));
+    // F2 opens the cell's editor (and puts the row into edit mode); the user types nothing
+    QTest::keyClick(table, Qt::Key_F2);
+    QVERIFY(dialog.cxTVOptions()->isEditing());
+    // leaving the row, then closing with the button
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(cell(dialog, 1, "DESCRIPTION")).center());
+    QTRY_VERIFY(!dialog.cxTVOptions()->isEditing());
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BtnCommit")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readOptions(m_path),
+             (QList<OptionRow>{{1, type, "Key", content}, {2, "String", "Other", "x"}}));
+}
+
+void TestOptionsDialog::appendedRowLeftUntouchedIsDroppedAtClose()
+{
+    writeOptions(m_path, {{1, "String", "Key", "v"}});
+    TfmOptions dialog;
+    open(dialog);
+    QTest::mouseClick(dialog.cxTVOptions()->navigator()->button(plat::NavigatorBar::Append),
+                      Qt::LeftButton);
+    // shown at once with its number and type, the focus in its first cell
+    QCOMPARE(dialog.cxTVOptions()->rowCount(), 2);
+    QCOMPARE(dialog.cxTVOptions()->focusedRowIndex(), 1);
+    QCOMPARE(cell(dialog, 1, "SEQ").data().toString(), QStringLiteral("2"));
+    QCOMPARE(cell(dialog, 1, "TYPE").data().toString(), QStringLiteral("String"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BtnCommit")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readOptions(m_path), (QList<OptionRow>{{1, "String", "Key", "v"}}));
 }
 
 void TestOptionsDialog::blobButtonLoadsFileBytesUnchanged()

@@ -32,8 +32,9 @@ struct EditGrid
         plat::GridViewDef def;
         def.name = "gvEdit";
         def.dataSet = ds.get();
-        def.columns = {plat::GridColumn{.name = "gvEditCode", .field = "Code", .width = 80},
-                       plat::GridColumn{.name = "gvEditName", .field = "CompanyName", .width = 120}};
+        def.columns = {
+            plat::GridColumn{.name = "gvEditCode", .field = "Code", .width = 80},
+            plat::GridColumn{.name = "gvEditName", .field = "CompanyName", .width = 120}};
         def.options.navigator = true;
         def.options.appending = true;
         def.options.multiSelect = true;
@@ -50,7 +51,10 @@ struct EditGrid
 
     QTableView *table() const { return view->tableView(); }
     NavigatorBar *nav() const { return view->navigator(); }
-    void click(NavigatorBar::Button b) const { QTest::mouseClick(nav()->button(b), Qt::LeftButton); }
+    void click(NavigatorBar::Button b) const
+    {
+        QTest::mouseClick(nav()->button(b), Qt::LeftButton);
+    }
     // Keys go where the user's keys go: to the widget with the focus (an open editor, or the grid).
     static void type(const QString &text)
     {
@@ -74,8 +78,7 @@ struct EditGrid
     }
     QString indicator(int row) const
     {
-        const int modelRow =
-            view->viewModel()->mapToSource(view->viewModel()->index(row, 0)).row();
+        const int modelRow = view->viewModel()->mapToSource(view->viewModel()->index(row, 0)).row();
         return view->dataSetModel()->headerData(modelRow, Qt::Vertical).toString();
     }
     QStringList stored() const { return columnTexts(*ds, "Code"); }
@@ -117,19 +120,24 @@ private slots:
         QTest::newRow("untouched, left for another row: dropped")
             << QString() << "click row 0" << QStringList({"A1", "B2"});
         QTest::newRow("typed, left for another row: posted")
-            << "C3" << "click row 0" << QStringList({"A1", "B2", "C3"});
-        QTest::newRow("typed, up arrow: posted") << "C3" << "up" << QStringList({"A1", "B2", "C3"});
+            << "C3"
+            << "click row 0" << QStringList({"A1", "B2", "C3"});
+        QTest::newRow("typed, up arrow: posted") << "C3"
+                                                 << "up" << QStringList({"A1", "B2", "C3"});
         QTest::newRow("untouched, up arrow: dropped")
             << QString() << "up" << QStringList({"A1", "B2"});
-        QTest::newRow("typed, Cancel: dropped")
-            << "C3" << "cancel" << QStringList({"A1", "B2"});
-        QTest::newRow("typed, Escape: dropped")
-            << "C3" << "escape" << QStringList({"A1", "B2"});
-        QTest::newRow("typed, Post: posted") << "C3" << "post" << QStringList({"A1", "B2", "C3"});
+        QTest::newRow("typed, Cancel: dropped") << "C3"
+                                                << "cancel" << QStringList({"A1", "B2"});
+        QTest::newRow("typed, Escape: dropped") << "C3"
+                                                << "escape" << QStringList({"A1", "B2"});
+        QTest::newRow("typed, Post: posted") << "C3"
+                                             << "post" << QStringList({"A1", "B2", "C3"});
         QTest::newRow("typed, editor still open, Post: posted")
-            << "C3" << "post open" << QStringList({"A1", "B2", "C3"});
+            << "C3"
+            << "post open" << QStringList({"A1", "B2", "C3"});
         QTest::newRow("typed, editor still open, Cancel: dropped")
-            << "C3" << "cancel open" << QStringList({"A1", "B2"});
+            << "C3"
+            << "cancel open" << QStringList({"A1", "B2"});
     }
 
     void newRowEndsAsTheUserLeavesIt()
