@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 
@@ -188,13 +189,13 @@ void DocumentWindow::RunAction(const QString &activity, std::function<void()> ac
     // Kept alive here even when the action replaces Prc.
     const std::function<void()> current = Prc;
     m_activity = activity;
+    const auto idleAgain = qScopeGuard([this] { m_activity.clear(); });
     const RunningActions::Listing listed = fmMain->runningActions.List(ListCaption(), activity);
     const WindowInputHold hold(this);
     ActionStart.start();
     // The error box is shown before the window is free again: closing the window under its own
     // message box would destroy the box as well.
     plat::runGuarded([&] { fmMain->ShowWait(current); }, this);
-    m_activity.clear();
 }
 
 void DocumentWindow::btnGetFileClick()
