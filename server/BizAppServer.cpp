@@ -4,7 +4,7 @@
 #include "platform/automation/OleRegistry.h"
 #include "server/BizObject.h"
 #include "server/CompanySession.h"
-#include "server/LoginRecord.h"
+#include "server/ProgramSession.h"
 #include "server/QueryResult.h"
 
 namespace vantora {
@@ -14,37 +14,24 @@ namespace {
 class DBManagerObject : public plat::IDBManager
 {
 public:
-    explicit DBManagerObject(std::shared_ptr<CompanySession> session)
-        : m_session(std::move(session))
-    {
-    }
-
     plat::Variant Execute(const QString &sql) override
     {
-        return QueryResult::run(m_session->reader(), sql).toPacket();
+        const auto company = ProgramSession::instance().company();
+        return QueryResult::run(company->reader(), sql).toPacket();
     }
-
-private:
-    std::shared_ptr<CompanySession> m_session;
 };
 
 class BizObjectsList : public plat::IBizObjects
 {
 public:
-    explicit BizObjectsList(std::shared_ptr<CompanySession> session) : m_session(std::move(session))
-    {
-    }
-
     std::shared_ptr<plat::IBizObject> Find(const QString &name) override
     {
         auto layout = BizObjectLayout::find(name);
         if (!layout)
             throw plat::AutomationError(QStringLiteral("Business object '%1' not found").arg(name));
-        return std::make_shared<BizObject>(m_session, std::move(*layout));
+        return std::make_shared<BizObject>([] { return ProgramSession::instance().company(); },
+                                           std::move(*layout));
     }
-
-private:
-    std::shared_ptr<CompanySession> m_session;
 };
 
 } // namespace
@@ -57,39 +44,20 @@ void RegisterBizAppServer()
 
 bool BizAppServer::IsLogin()
 {
-    try {
-        const auto record = LoginRecord::read();
-        if (!record)
-            return false;
-        CompanySession probe(record->database);
-        return true;
-    } catch (const plat::Exception &) {
-        // A record that names a database which does not open counts as nobody logged in.
-        return false;
-    }
-}
-
-std::shared_ptr<CompanySession> BizAppServer::session()
-{
-    if (!m_session) {
-        const auto record = LoginRecord::read();
-        if (!record)
-            throw plat::AutomationError(
-                QStringLiteral("Nobody is logged in to Vantora Books; log in first (vantora-books "
-                               "login DB --user NAME)"));
-        m_session = std::make_shared<CompanySession>(record->database);
-    }
-    return m_session;
+    return ProgramSession::instance().isLoggedIn();
 }
 
 std::shared_ptr<plat::IDBManager> BizAppServer::DBManager()
 {
-    return std::make_shared<DBManagerObject>(session());
+    // Like every member, it fails at once when the session does not reach the company.
+    ProgramSession::instance().company();
+    return std::make_shared<DBManagerObject>();
 }
 
 std::shared_ptr<plat::IBizObjects> BizAppServer::BizObjects()
 {
-    return std::make_shared<BizObjectsList>(session());
+    ProgramSession::instance().company();
+    return std::make_shared<BizObjectsList>();
 }
 
 } // namespace vantora

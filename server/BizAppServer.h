@@ -7,8 +7,6 @@
 
 namespace vantora {
 
-class CompanySession;
-
 inline constexpr char BizAppProgId[] = "Vantora.BizApp";
 
 // Registers the stand-in accounting server under the ProgID "Vantora.BizApp", so that
@@ -16,20 +14,15 @@ inline constexpr char BizAppProgId[] = "Vantora.BizApp";
 // tests call it once before creating server objects.
 void RegisterBizAppServer();
 
-// The server object: works on the company database that the user's login record names. The
-// database is bound when DBManager or BizObjects is first used and stays bound for the object's
-// life.
+// The server object. Every server object of the program works in the program's one session
+// (ProgramSession): each call reaches the company the login record names at that moment, as long
+// as it is the company this program started with, and fails otherwise.
 class BizAppServer : public plat::IBizApp
 {
 public:
     bool IsLogin() override;
     std::shared_ptr<plat::IDBManager> DBManager() override;
     std::shared_ptr<plat::IBizObjects> BizObjects() override;
-
-private:
-    std::shared_ptr<CompanySession> session();
-
-    std::shared_ptr<CompanySession> m_session;
 };
 
 } // namespace vantora

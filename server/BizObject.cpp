@@ -111,16 +111,17 @@ std::optional<BizObjectLayout> BizObjectLayout::find(const QString &name)
     return std::nullopt;
 }
 
-BizObject::BizObject(std::shared_ptr<CompanySession> session, BizObjectLayout layout)
-    : m_session(std::move(session)), m_layout(std::move(layout))
+BizObject::BizObject(CompanyAccess company, BizObjectLayout layout)
+    : m_company(std::move(company)), m_layout(std::move(layout))
 {
+    const auto books = m_company();
     QList<std::shared_ptr<RecordSet>> all;
     m_main = std::make_shared<RecordSet>(QStringLiteral("MainDataSet"),
-                                         m_session->tableColumns(m_layout.table));
+                                         books->tableColumns(m_layout.table));
     all.append(m_main);
     for (const BizObjectLayout::Detail &detail : m_layout.details) {
         auto set =
-            std::make_shared<RecordSet>(detail.dataSetName, m_session->tableColumns(detail.table));
+            std::make_shared<RecordSet>(detail.dataSetName, books->tableColumns(detail.table));
         if (m_layout.document)
             set->setDefaults(documentDefaults(*set));
         m_details.append(set);
@@ -156,6 +157,8 @@ void BizObject::resetDataSets(bool editable)
 void BizObject::New()
 {
     requireDocumentType("New");
+    // A document is begun only while the company can be reached, so none is built in vain.
+    m_company();
     resetDataSets(true);
     m_main->appendRecord(documentDefaults(*m_main));
     m_building = true;
@@ -168,7 +171,8 @@ void BizObject::Save()
         throw plat::AutomationError(
             QStringLiteral("There is no new %1 document to save (call New first)")
                 .arg(m_layout.name));
-    saveDocument(m_session->writer(), *m_layout.document, *m_main, *m_details.first());
+    const auto company = m_company();
+    saveDocument(company->writer(), *m_layout.document, *m_main, *m_details.first());
     // The stored document is done; the next one starts with New.
     resetDataSets(false);
     m_building = false;
@@ -192,12 +196,14 @@ QString BizObject::Select(const QString &fields, const QString &condition, const
         sql += QStringLiteral(" ORDER BY ") + order;
     // The pieces are joined into one statement and run like any query: one statement that only
     // reads, on the read-only connection.
-    return QString::fromUtf8(QueryResult::run(m_session->reader(), sql).toPacket());
+    const auto company = m_company();
+    return QString::fromUtf8(QueryResult::run(company->reader(), sql).toPacket());
 }
 
 plat::Variant BizObject::FindKeyByRef(const QString &fieldName, const plat::Variant &value)
 {
-    const QList<Column> &columns = m_session->tableColumns(m_layout.table);
+    const auto company = m_company();
+    const QList<Column> &columns = company->tableColumns(m_layout.table);
     const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column &c) {
         return c.name.compare(fieldName, Qt::CaseInsensitive) == 0;
     });
@@ -205,8 +211,8 @@ plat::Variant BizObject::FindKeyByRef(const QString &fieldName, const plat::Vari
         throw plat::AutomationError(QStringLiteral("Field '%1' not found").arg(fieldName));
     if (value.isMissing())
         return plat::Variant::null();
-    Statement st(m_session->reader(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 LIMIT 1")
-                                          .arg(m_layout.keyColumn, m_layout.table, column->name));
+    Statement st(company->reader(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 LIMIT 1")
+                                        .arg(m_layout.keyColumn, m_layout.table, column->name));
     st.bindVariant(1, value);
     if (!st.step())
         return plat::Variant::null();
@@ -231,7 +237,8 @@ void BizObject::Open()
         throw plat::AutomationError(
             QStringLiteral("No record to open: '%1' is no valid key").arg(param.toText()));
     }
-    const SqliteDb &db = m_session->reader();
+    const auto company = m_company();
+    const SqliteDb &db = company->reader();
     const QueryResult main = QueryResult::run(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3")
                                                       .arg(m_layout.table, m_layout.keyColumn)
                                                       .arg(key));

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vantora {
@@ -32,12 +33,17 @@ struct BizObjectLayout
     static std::optional<BizObjectLayout> find(const QString &name);
 };
 
+// How a business object reaches its company for one call: server objects take the program's
+// session anew each time (ProgramSession), so they never work on another company than the one
+// the program works with; building the demo company uses that company throughout.
+using CompanyAccess = std::function<std::shared_ptr<CompanySession>()>;
+
 // A business object of the accounting application: reads its table, loads one record with its
 // details, and (for document types) builds a new document in memory and stores it with Save.
 class BizObject : public plat::IBizObject
 {
 public:
-    BizObject(std::shared_ptr<CompanySession> session, BizObjectLayout layout);
+    BizObject(CompanyAccess company, BizObjectLayout layout);
 
     std::shared_ptr<plat::IServerDataSets> DataSets() override;
     void New() override;
@@ -54,7 +60,7 @@ private:
     void requireDocumentType(const char *member) const;
     void resetDataSets(bool editable);
 
-    std::shared_ptr<CompanySession> m_session;
+    CompanyAccess m_company;
     BizObjectLayout m_layout;
     std::shared_ptr<RecordSet> m_main;
     QList<std::shared_ptr<RecordSet>> m_details;

@@ -14,6 +14,15 @@ CompanySession::CompanySession(const QString &databasePath) : m_path(databasePat
     m_reader->restrictToQueries();
 }
 
+QString CompanySession::companyName() const
+{
+    const QString table = m_reader->tableExists(QStringLiteral("SY_PROFILE"))
+                              ? QStringLiteral("SY_PROFILE")
+                              : QStringLiteral("PROFILE");
+    Statement st(*m_reader, QStringLiteral("SELECT CompanyName FROM %1").arg(table));
+    return st.step() ? st.text(0) : QString();
+}
+
 SqliteDb &CompanySession::writer()
 {
     if (!m_writer)

@@ -9,8 +9,8 @@
 
 namespace vantora {
 
-// The connections of one server object to the company database it was logged into: a
-// read-only connection that runs queries only, and a writing one opened when first needed.
+// The connections to one company database: a read-only connection that runs queries only, and a
+// writing one opened when first needed.
 class CompanySession
 {
 public:
@@ -18,6 +18,8 @@ public:
 
     const QString &path() const { return m_path; }
     const SqliteDb &reader() const { return *m_reader; }
+    // The company's name from its profile; empty when the profile has no row.
+    QString companyName() const;
     SqliteDb &writer();
     // Columns of a table in the order of its definition, with their declared types.
     const QList<Column> &tableColumns(const QString &table);

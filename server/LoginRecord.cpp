@@ -73,7 +73,12 @@ QString LoginRecord::filePath()
 
 std::optional<LoginRecord> LoginRecord::read()
 {
-    QFile file(filePath());
+    return read(filePath());
+}
+
+std::optional<LoginRecord> LoginRecord::read(const QString &path)
+{
+    QFile file(path);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))

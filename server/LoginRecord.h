@@ -15,6 +15,8 @@ struct LoginRecord
     static QString filePath();
     // The record, or nullopt when nobody is logged in. A damaged record fails.
     static std::optional<LoginRecord> read();
+    // The same, from the record file at path (a filePath() taken earlier).
+    static std::optional<LoginRecord> read(const QString &path);
     // Writes the record atomically with mode 0600.
     void write() const;
     // Ends the login; true when a record was removed.

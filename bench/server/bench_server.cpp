@@ -1,6 +1,8 @@
 // Throughput of the stand-in accounting server beside plain SQLite on the same database:
 // code checks through DBManager.Execute (one-row SELECT by code, answered as a data packet) and
-// documents of ten lines saved through New / Post / Append / Save.
+// documents of ten lines saved through New / Post / Append / Save. Every server call first looks
+// whether the login record changed; that look is measured on its own too, beside reading the
+// record, which it spares.
 #include "platform/automation/OleRegistry.h"
 #include "server/BizAppServer.h"
 #include "server/LoginRecord.h"
@@ -40,6 +42,34 @@ qint64 checksThroughExecute(int n)
     const qint64 ns = timer.nsecsElapsed();
     if (bytes == 0)
         std::fprintf(stderr, "no packets\n");
+    return ns;
+}
+
+// IsLogin on a working session: the look at the login record that every call makes.
+qint64 sessionChecks(int n)
+{
+    auto server = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
+    QElapsedTimer timer;
+    timer.start();
+    int loggedIn = 0;
+    for (int i = 0; i < n; ++i)
+        loggedIn += server->IsLogin() ? 1 : 0;
+    const qint64 ns = timer.nsecsElapsed();
+    if (loggedIn != n)
+        std::fprintf(stderr, "not logged in\n");
+    return ns;
+}
+
+qint64 loginRecordReads(int n)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        found += vantora::LoginRecord::read() ? 1 : 0;
+    const qint64 ns = timer.nsecsElapsed();
+    if (found != n)
+        std::fprintf(stderr, "no login record\n");
     return ns;
 }
 
@@ -157,6 +187,10 @@ int main(int argc, char *argv[])
     vantora::createDemoCompany(path);
     vantora::LoginRecord{path, QStringLiteral("bench")}.write();
     vantora::RegisterBizAppServer();
+
+    const int looks = 200000;
+    report("session_check", looks, sessionChecks(looks), "calls");
+    report("login_record_read", looks / 10, loginRecordReads(looks / 10), "reads");
 
     const int checks = 20000;
     const qint64 rawChecks = checksRaw(path, checks);

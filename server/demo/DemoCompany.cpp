@@ -3,11 +3,12 @@
 #include "platform/automation/AutomationError.h"
 #include "server/BizObject.h"
 #include "server/CompanySession.h"
+#include "server/PrivateFiles.h"
 #include "server/Schema.h"
 #include "server/SqliteDb.h"
 
 #include <QDate>
-#include <QFileInfo>
+#include <QFile>
 #include <initializer_list>
 
 namespace vantora {
@@ -212,7 +213,8 @@ void insertDocuments(const QString &path)
         {"AP_PI", "BW-5503", "400-B001", nullptr, "900-300"},
     };
     for (const Doc &d : docs) {
-        BizObject object(session, *BizObjectLayout::find(QString::fromLatin1(d.type)));
+        BizObject object([session] { return session; },
+                         *BizObjectLayout::find(QString::fromLatin1(d.type)));
         object.New();
         auto header = object.DataSets()->Find(QStringLiteral("MainDataSet"));
         auto lines = object.DataSets()->Find(QStringLiteral("cdsDocDetail"));
@@ -246,9 +248,8 @@ void insertDocuments(const QString &path)
 
 void createCompany(const QString &path, const QString &companyName, const QString &remark)
 {
-    if (QFileInfo::exists(path))
-        throw plat::AutomationError(
-            QStringLiteral("\"%1\" already exists; choose a new file").arg(path));
+    // Made private before SQLite opens it; its journals take the database file's mode.
+    createPrivateFile(path);
     try {
         SqliteDb db(path, SqliteDb::Mode::Create);
         createCompanySchema(db, companyName, remark);

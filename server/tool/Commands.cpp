@@ -4,6 +4,7 @@
 #include "server/CompanySession.h"
 #include "server/DocumentTypes.h"
 #include "server/LoginRecord.h"
+#include "server/PrivateFiles.h"
 #include "server/SqliteDb.h"
 #include "server/demo/DemoArchives.h"
 #include "server/demo/DemoCompany.h"
@@ -20,16 +21,6 @@ class UsageFailure : public plat::Exception
 public:
     using plat::Exception::Exception;
 };
-
-QString companyName(const CompanySession &session)
-{
-    const SqliteDb &db = session.reader();
-    const QString table = db.tableExists(QStringLiteral("SY_PROFILE"))
-                              ? QStringLiteral("SY_PROFILE")
-                              : QStringLiteral("PROFILE");
-    Statement st(db, QStringLiteral("SELECT CompanyName FROM %1").arg(table));
-    return st.step() ? st.text(0) : QString();
-}
 
 void expectCount(const QStringList &args, int count, const char *command)
 {
@@ -63,9 +54,7 @@ int demo(const QStringList &args, QTextStream &out)
 {
     expectCount(args, 1, "demo");
     const QDir dir(args[0]);
-    if (!QDir().mkpath(dir.absolutePath()))
-        throw plat::Exception(
-            QStringLiteral("Cannot create the folder \"%1\"").arg(dir.absolutePath()));
+    createPrivateFolders(dir.absolutePath());
     const QString database = dir.absoluteFilePath(QStringLiteral("company.db"));
     createDemoCompany(database);
     const QStringList archives =
@@ -92,7 +81,7 @@ int login(const QStringList &args, QTextStream &out)
     const QString database = QFileInfo(rest[0]).absoluteFilePath();
     CompanySession session(database); // fails clearly when the database does not open
     LoginRecord{database, user}.write();
-    out << "Logged in to \"" << companyName(session) << "\" (" << database << ") as " << user
+    out << "Logged in to \"" << session.companyName() << "\" (" << database << ") as " << user
         << "\n";
     return Ok;
 }
@@ -116,7 +105,7 @@ int status(const QStringList &args, QTextStream &out)
     out << "Database: " << record->database << "\n";
     try {
         CompanySession session(record->database);
-        out << "Company:  " << companyName(session) << "\n";
+        out << "Company:  " << session.companyName() << "\n";
     } catch (const plat::Exception &e) {
         out << "The database does not open: " << e.Message() << "\n";
         return Failed;
@@ -193,6 +182,9 @@ QString usageText()
         "  list DB TYPE                           list the documents of a type (SL_IV, PH_PI, "
         "AR_IV, ...)\n"
         "  --help                                 show this text\n"
+        "\n"
+        "Company databases are created readable and writable by their owner only (mode 0600),\n"
+        "and so are the folders that 'demo' creates for them (mode 0700).\n"
         "\n"
         "Exit codes: 0 success, 1 failure, 2 wrong usage.\n");
 }

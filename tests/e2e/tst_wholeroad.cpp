@@ -13,7 +13,6 @@
 #include "platform/widgets/ViewSortProxy.h"
 #include "server/SqliteDb.h"
 #include "shell/fmMainUnit.h"
-#include "support/OptionsFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,24 +68,6 @@ QStringList numbersOf(const QList<Document> &documents, bool marked)
         if (d.marked == marked)
             numbers << d.docNo;
     return numbers;
-}
-
-// A tax map packet with rows "SLTax>PHTax".
-QString taxMap(const QStringList &pairs)
-{
-    plat::ClientDataSet map;
-    plat::FieldDef seq = plat::FieldDef::make("Seq", plat::FieldType::AutoInc);
-    seq.readOnly = true;
-    map.FieldDefsList() = {seq, plat::FieldDef::make("SLTax", plat::FieldType::String, 10),
-                           plat::FieldDef::make("PHTax", plat::FieldType::String, 10)};
-    map.CreateDataSet();
-    for (const QString &pair : pairs) {
-        map.Append();
-        map.FieldByName("SLTax")->SetAsString(pair.section('>', 0, 0));
-        map.FieldByName("PHTax")->SetAsString(pair.section('>', 1, 1));
-        map.Post();
-    }
-    return map.XMLData();
 }
 
 // Text a Unicode exporter writes: Chinese in both scripts, Czech with its accents written as
@@ -173,8 +154,7 @@ private slots:
     {
         m_app = std::make_unique<DocumentWindowFixture>();
         // The exporter's sales tax codes become our purchase tax codes.
-        WriteOptionValue(m_app->optionsPath(), "TaxList", taxMap({"SR>TX", "SV>IM", "ZR>NR"}),
-                         "Memo");
+        m_app->storeTaxMap({"SR>TX", "SV>IM", "ZR>NR"});
     }
     void cleanup() { m_app.reset(); }
 

@@ -1,6 +1,7 @@
 #include "DemoCompany.h"
 #include "platform/archive/ZipFile.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "server/SqliteDb.h"
 #include "server/tool/Commands.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +46,14 @@ QList<int> entryMethods(const QString &archive)
     return methods;
 }
 
+int modeOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
 } // namespace
 
 class TestTool : public QObject
@@ -76,9 +86,10 @@ private slots:
         DemoCompany company(false);
         const Outcome o = runTool(args);
         QCOMPARE(o.code, code);
-        if (code == 0)
+        if (code == 0) {
             QVERIFY(o.out.contains(QLatin1String("Usage: vantora-books")));
-        else
+            QVERIFY(o.out.contains(QLatin1String("by their owner only (mode 0600)")));
+        } else
             QVERIFY2(o.err.contains(errContains), qPrintable(o.err));
     }
 
@@ -118,6 +129,39 @@ private slots:
         QCOMPARE(o.code, 0);
         QCOMPARE(fixture.server()->IsLogin(), false);
         QCOMPARE(runTool({QStringLiteral("status")}).out, QStringLiteral("Nobody is logged in\n"));
+    }
+
+    void companyFilesAndFoldersArePrivate()
+    {
+        DemoCompany fixture(false);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        const QString demo = dir.filePath(QStringLiteral("new/demo"));
+        const QString empty = dir.filePath(QStringLiteral("empty.db"));
+        // The usual umask lets every user read what is created.
+        const mode_t mask = ::umask(022);
+        const int demoCode = runTool({QStringLiteral("demo"), demo}).code;
+        const int initCode = runTool({QStringLiteral("init"), empty}).code;
+        const int hereCode = runTool({QStringLiteral("demo"), dir.path()}).code;
+        ::umask(mask);
+        QCOMPARE(demoCode, 0);
+        QCOMPARE(initCode, 0);
+        QCOMPARE(hereCode, 0);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("new"))), 0700);
+        QCOMPARE(modeOf(demo), 0700);
+        QCOMPARE(modeOf(demo + QStringLiteral("/company.db")), 0600);
+        QCOMPARE(modeOf(empty), 0600);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("company.db"))), 0600);
+        // A folder that was there already keeps the mode its owner gave it.
+        QCOMPARE(modeOf(dir.path()), 0750);
+
+        // The journals of a working connection take the database's mode.
+        vantora::SqliteDb db(empty, vantora::SqliteDb::Mode::ReadWrite);
+        db.exec(QStringLiteral("INSERT INTO Agent (Code, Description) VALUES ('X', 'Y')"));
+        QCOMPARE(modeOf(empty + QStringLiteral("-wal")), 0600);
+        QCOMPARE(modeOf(empty + QStringLiteral("-shm")), 0600);
     }
 
     void initRefusesAnExistingFile()

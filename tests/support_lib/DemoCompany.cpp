@@ -4,6 +4,8 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "server/BizAppServer.h"
 #include "server/LoginRecord.h"
+#include "server/ProgramSession.h"
+#include "server/SqliteDb.h"
 #include "server/demo/DemoArchives.h"
 #include "server/demo/DemoCompany.h"
 
@@ -24,6 +26,13 @@ QString templateDatabase()
     return path;
 }
 
+void copyTemplate(const QString &path)
+{
+    if (!QFile::copy(templateDatabase(), path))
+        qFatal("DemoCompany: cannot copy the demo company database");
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 DemoCompany::DemoCompany(bool loggedIn)
@@ -33,9 +42,8 @@ DemoCompany::DemoCompany(bool loggedIn)
     QDir().mkpath(configFolder());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()));
     vantora::RegisterBizAppServer();
-    if (!QFile::copy(templateDatabase(), databasePath()))
-        qFatal("DemoCompany: cannot copy the demo company database");
-    QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    vantora::ProgramSession::instance().restart();
+    copyTemplate(databasePath());
     if (loggedIn)
         login();
 }
@@ -50,7 +58,23 @@ DemoCompany::~DemoCompany()
 
 void DemoCompany::login(const QString &user) const
 {
-    vantora::LoginRecord{databasePath(), user}.write();
+    loginTo(databasePath(), user);
+}
+
+void DemoCompany::loginTo(const QString &path, const QString &user) const
+{
+    vantora::LoginRecord{path, user}.write();
+}
+
+QString DemoCompany::addCompany(const QString &fileName, const QString &companyName) const
+{
+    const QString path = m_dir.filePath(fileName);
+    copyTemplate(path);
+    vantora::SqliteDb db(path, vantora::SqliteDb::Mode::ReadWrite);
+    vantora::Statement rename(db, QStringLiteral("UPDATE SY_PROFILE SET CompanyName = ?1"));
+    rename.bind(1, companyName);
+    rename.step();
+    return path;
 }
 
 void DemoCompany::logout() const
@@ -86,5 +110,15 @@ QStringList packetColumn(const plat::Variant &packet, const QString &field)
         return values;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
         values.append(dataSet->FieldByName(field)->AsString());
+    return values;
+}
+
+QStringList booksColumn(const QString &databasePath, const QString &sql)
+{
+    const vantora::SqliteDb db(databasePath, vantora::SqliteDb::Mode::ReadOnly);
+    vantora::Statement st(db, sql);
+    QStringList values;
+    while (st.step())
+        values.append(st.text(0));
     return values;
 }

@@ -2,8 +2,11 @@
 
 #include "import/ImportWindows.h"
 #include "import/MdiChildForm.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Field.h"
 #include "shell/dmVantoraUnit.h"
 #include "shell/fmMainUnit.h"
+#include "support/OptionsFile.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,6 +45,23 @@ DocumentWindowFixture::~DocumentWindowFixture()
 QString DocumentWindowFixture::optionsPath() const
 {
     return dir.filePath(QStringLiteral("ProjectOptions"));
+}
+
+void DocumentWindowFixture::storeTaxMap(const QStringList &pairs) const
+{
+    plat::ClientDataSet map;
+    plat::FieldDef seq = plat::FieldDef::make("Seq", plat::FieldType::AutoInc);
+    seq.readOnly = true;
+    map.FieldDefsList() = {seq, plat::FieldDef::make("SLTax", plat::FieldType::String, 10),
+                           plat::FieldDef::make("PHTax", plat::FieldType::String, 10)};
+    map.CreateDataSet();
+    for (const QString &pair : pairs) {
+        map.Append();
+        map.FieldByName("SLTax")->SetAsString(pair.section('>', 0, 0));
+        map.FieldByName("PHTax")->SetAsString(pair.section('>', 1, 1));
+        map.Post();
+    }
+    WriteOptionValue(optionsPath(), "TaxList", map.XMLData(), "Memo");
 }
 
 QString DocumentWindowFixture::archive(const QString &docType) const

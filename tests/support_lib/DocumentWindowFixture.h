@@ -29,13 +29,15 @@ public:
     DocumentWindowFixture(const DocumentWindowFixture &) = delete;
     DocumentWindowFixture &operator=(const DocumentWindowFixture &) = delete;
 
-    ProgramFolder folder; // first: the main window's start-up reads and writes it
+    ProgramFolder folder;    // first: the main window's start-up reads and writes it
     ScriptedPrompts prompts; // the main window's start-up may ask
     DemoCompany company;
     QTemporaryDir dir;
     TfmMain *main = nullptr;
 
     QString optionsPath() const;
+    // Stores the tax code map in the options file, as rows "SLTax>PHTax".
+    void storeTaxMap(const QStringList &pairs) const;
     // The demo company's sample archive whose name starts with the document type ("PH_PI").
     QString archive(const QString &docType) const;
     // Triggers a menu item of the main window and returns the child window it opened.

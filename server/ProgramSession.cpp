@@ -1,0 +1,122 @@
+#include "server/ProgramSession.h"
+
+#include "platform/automation/AutomationError.h"
+#include "server/CompanySession.h"
+#include "server/LoginRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vantora {
+
+namespace {
+
+QString identityOf(const QString &database)
+{
+    const QFileInfo info(database);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString labelOf(const CompanySession &company)
+{
+    return QStringLiteral("\"%1\" (%2)").arg(company.companyName(), company.path());
+}
+
+// The other company's name, when its database opens; its path in any case.
+QString labelOfOther(const QString &database)
+{
+    try {
+        return labelOf(CompanySession(database));
+    } catch (const plat::AutomationError &) {
+        return database;
+    }
+}
+
+} // namespace
+
+ProgramSession &ProgramSession::instance()
+{
+    static ProgramSession session;
+    return session;
+}
+
+bool ProgramSession::isLoggedIn()
+{
+    refresh();
+    return m_refusal.isEmpty();
+}
+
+std::shared_ptr<CompanySession> ProgramSession::company()
+{
+    refresh();
+    if (!m_refusal.isEmpty())
+        throw plat::AutomationError(m_refusal);
+    return m_company;
+}
+
+void ProgramSession::restart()
+{
+    *this = ProgramSession();
+}
+
+void ProgramSession::refresh()
+{
+    if (m_recordFile.isEmpty()) {
+        m_recordPath = LoginRecord::filePath();
+        m_recordFile = QFile::encodeName(m_recordPath);
+    }
+    // The stamp is taken before the record is read: a change after this look shows at the next.
+    const FileStamp stamp = FileStamp::of(m_recordFile);
+    if (m_settled && stamp == m_seen)
+        return;
+    m_seen = stamp;
+    m_settled = true;
+    evaluate();
+}
+
+void ProgramSession::evaluate()
+{
+    std::optional<LoginRecord> record;
+    try {
+        record = LoginRecord::read(m_recordPath);
+    } catch (const plat::AutomationError &e) {
+        refuse(e.Message());
+        return;
+    }
+    if (!record) {
+        refuse(QStringLiteral("Nobody is logged in to Vantora Books; log in first (vantora-books "
+                              "login DB --user NAME)"));
+        return;
+    }
+    const QString identity = identityOf(record->database);
+    if (m_bound && identity != m_bound->identity) {
+        const QString ours = m_bound->label;
+        refuse(QStringLiteral("Vantora Books is now logged into %1, not into %2 that this program "
+                              "started with; log back into that company or restart the program")
+                   .arg(labelOfOther(record->database), ours));
+        return;
+    }
+    if (!m_company) {
+        try {
+            m_company = std::make_shared<CompanySession>(record->database);
+        } catch (const plat::AutomationError &e) {
+            m_refusal = e.Message();
+            m_settled = false;
+            return;
+        }
+    }
+    if (!m_bound)
+        m_bound = Bound{identity, labelOf(*m_company)};
+    m_refusal.clear();
+}
+
+void ProgramSession::refuse(const QString &message)
+{
+    // Nothing of this program's company stays open while the login is elsewhere.
+    m_company.reset();
+    m_refusal = message;
+}
+
+} // namespace vantora
