@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -89,15 +90,22 @@ void MdiChildForm::AddWindowListEntry()
 
 void MdiChildForm::ShowChild()
 {
-    // The sub-window opens at the form's designed size unless the window sized it already.
-    const QSize designed = size();
+    // Never smaller than the form's controls need: a tight client area scrolls instead of
+    // pushing the controls into each other.
+    m_subWindow->setMinimumSize(m_subWindow->minimumSizeHint());
+    // The designed size, cut to the client area where that is smaller.
     const QMargins frame = m_subWindow->contentsMargins();
-    const QSize wanted(designed.width() + frame.left() + frame.right(),
-                       designed.height() + frame.top() + frame.bottom());
-    if (m_subWindow->width() < wanted.width() || m_subWindow->height() < wanted.height())
-        m_subWindow->resize(
-            m_subWindow->size().expandedTo(wanted).expandedTo(m_subWindow->minimumSizeHint()));
+    const QSize designed = size().grownBy(frame);
+    const QRect client = fmMain->MDIClient()->viewport()->rect();
+    const QSize fitted = designed.boundedTo(client.size()).expandedTo(m_subWindow->minimumSize());
+    m_subWindow->resize(fitted);
     m_subWindow->show();
+    // The area places a new window where it overlaps the others least, but by its size before
+    // it was fitted: move it back inside the client area where it spills over.
+    const QRect placed = m_subWindow->geometry();
+    const int left = std::max(0, std::min(placed.left(), client.width() - placed.width()));
+    const int top = std::max(0, std::min(placed.top(), client.height() - placed.height()));
+    m_subWindow->move(left, top);
 }
 
 void MdiChildForm::FormDestroy()

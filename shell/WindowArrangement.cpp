@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +17,9 @@ QList<QMdiSubWindow *> tiledWindows(QMdiArea *area)
     return windows;
 }
 
+// The client area is shared out evenly; a window whose share is below its minimum keeps its
+// minimum and the windows after it move on, so the area scrolls rather than the windows cover
+// each other's controls.
 void tile(QMdiArea *area, bool sideBySide)
 {
     const QList<QMdiSubWindow *> windows = tiledWindows(area);
@@ -23,18 +27,22 @@ void tile(QMdiArea *area, bool sideBySide)
         return;
     const QRect client = area->viewport()->rect();
     const int n = int(windows.size());
+    int next = 0;
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow *w = windows.at(i);
         if (w->isMaximized())
             w->showNormal();
+        const QSize minimum = w->minimumSize();
         if (sideBySide) {
-            const int left = client.width() * i / n;
-            const int right = client.width() * (i + 1) / n;
-            w->setGeometry(left, 0, right - left, client.height());
+            const int share = client.width() * (i + 1) / n - client.width() * i / n;
+            const int width = std::max(share, minimum.width());
+            w->setGeometry(next, 0, width, std::max(client.height(), minimum.height()));
+            next += w->width(); // a window may also be held to a maximum
         } else {
-            const int top = client.height() * i / n;
-            const int bottom = client.height() * (i + 1) / n;
-            w->setGeometry(0, top, client.width(), bottom - top);
+            const int share = client.height() * (i + 1) / n - client.height() * i / n;
+            const int height = std::max(share, minimum.height());
+            w->setGeometry(0, next, std::max(client.width(), minimum.width()), height);
+            next += w->height();
         }
     }
 }

@@ -62,6 +62,9 @@ TfmMain::TfmMain(QWidget *parent)
 {
     ui->setupUi(this);
     MDIClient()->setBackground(palette().button());
+    // A child window that reaches past the client area can still be scrolled into view.
+    MDIClient()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MDIClient()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     // The texts lie on the MDI area's background, below every child window, and keep their
     // design places relative to the middle of the area.
