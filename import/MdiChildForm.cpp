@@ -93,13 +93,17 @@ void MdiChildForm::ShowChild()
     // Never smaller than the form's controls need: a tight client area scrolls instead of
     // pushing the controls into each other.
     m_subWindow->setMinimumSize(m_subWindow->minimumSizeHint());
-    // The designed size, cut to the client area where that is smaller.
+    // The designed size, cut to the client area where that is smaller (once the area is shown
+    // and so has its size).
     const QMargins frame = m_subWindow->contentsMargins();
-    const QSize designed = size().grownBy(frame);
+    QSize fitted = size().grownBy(frame);
     const QRect client = fmMain->MDIClient()->viewport()->rect();
-    const QSize fitted = designed.boundedTo(client.size()).expandedTo(m_subWindow->minimumSize());
-    m_subWindow->resize(fitted);
+    if (fmMain->MDIClient()->isVisible())
+        fitted = fitted.boundedTo(client.size());
+    m_subWindow->resize(fitted.expandedTo(m_subWindow->minimumSize()));
     m_subWindow->show();
+    if (!fmMain->MDIClient()->isVisible())
+        return;
     // The area places a new window where it overlaps the others least, but by its size before
     // it was fitted: move it back inside the client area where it spills over.
     const QRect placed = m_subWindow->geometry();

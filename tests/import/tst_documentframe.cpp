@@ -371,7 +371,7 @@ private slots:
     void maximiseFitsTheClientArea()
     {
         TfmMain *main = m_app->main;
-        main->resize(1000, 700);
+        main->resize(1200, 700); // wider than the window's minimum
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         MdiChildForm *w = m_app->trigger("dxbb_SL_CN");

@@ -287,7 +287,8 @@ private slots:
     void minimizeAndTile()
     {
         TfmMain *main = m_app->main;
-        main->resize(1000, 700);
+        // Room for two windows side by side at their minimum width.
+        main->resize(2200, 700);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         auto *a = m_app->trigger("dxbb_SL_QT");
