@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +25,11 @@ const QColor BorderColor(Qt::black);
 constexpr int IconSize = 32;
 // The memory text keeps its right edge where its design left it, so longer texts grow to the left.
 constexpr int PhysMemRight = 304;
+// Top of the memory line as designed; the space kept between the system text and the Ok button,
+// and below the system text.
+constexpr int MemoryLineTop = 259;
+constexpr int ButtonGap = 6;
+constexpr int LineGap = 4;
 
 // A font by family with look-alikes for systems that lack it; size in pixels.
 QFont pixelFont(const QStringList &families, int pixels, bool bold = false)
@@ -86,6 +92,7 @@ TfmAbout::TfmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::fmAbout>())
 {
     ui->setupUi(this);
+    m_designClient = ui->ClientArea->size();
     setFixedSize(size());
     applyLook();
     connect(ui->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -133,14 +140,37 @@ void TfmAbout::applyLook()
     }
 }
 
-// Labels without a fixed size follow their text, as their captions change at run time.
+// Labels without a fixed size follow their text, as their captions change at run time. The
+// system text wraps before the Ok button; the lines it needs beyond its first move the memory
+// line down and make the box taller, so that every text shows whole.
 void TfmAbout::placeAutoSizedLabels()
 {
-    for (QLabel *label : {ui->lbAppName, ui->OS, ui->lbMemAvailable})
+    for (QLabel *label : {ui->lbAppName, ui->lbMemAvailable})
         label->resize(label->sizeHint());
+
+    QLabel *os = ui->OS;
+    const int room = ui->BtnOk->x() - ButtonGap - os->x();
+    const bool wrap = os->fontMetrics().horizontalAdvance(os->text()) > room;
+    os->setWordWrap(wrap);
+    if (wrap)
+        os->resize(room, os->heightForWidth(room));
+    else
+        os->resize(os->sizeHint());
+
+    const int extra = std::max(0, os->geometry().bottom() + 1 + LineGap - MemoryLineTop);
     const QSize mem = ui->PhysMem->sizeHint();
-    ui->PhysMem->setGeometry(PhysMemRight - mem.width(), ui->PhysMem->y(), mem.width(),
+    ui->lbMemAvailable->move(ui->lbMemAvailable->x(), MemoryLineTop + extra);
+    ui->PhysMem->setGeometry(PhysMemRight - mem.width(), MemoryLineTop + extra, mem.width(),
                              mem.height());
+    ui->ClientArea->resize(m_designClient.width(), m_designClient.height() + extra);
+    setFixedSize(m_designClient.grownBy(QMargins(1, 1, 1, 1)) + QSize(0, extra));
+}
+
+void TfmAbout::showEvent(QShowEvent *event)
+{
+    // The texts may have changed since the box was filled.
+    placeAutoSizedLabels();
+    QDialog::showEvent(event);
 }
 
 void TfmAbout::FormCreate()

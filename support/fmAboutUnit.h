@@ -30,11 +30,15 @@ public:
     // The client area, inside the one-pixel border.
     QWidget *clientArea() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyLook();
     void placeAutoSizedLabels();
 
     std::unique_ptr<Ui::fmAbout> ui;
+    QSize m_designClient;
 };
 
 // Shows the about box modally with the history file found at the executable's folder followed by

@@ -39,6 +39,9 @@ QList<TfmAbout *> aboutBoxes()
     return boxes;
 }
 
+// A system text that fits beside the Ok button (the real one depends on the machine).
+const QString ShortSystemText = QStringLiteral("Linux 6.1 (Build 0)");
+
 // Runs `look` on the about box once it is shown modally, then clicks its Ok button.
 void whenShown(std::function<void(TfmAbout &)> look)
 {
@@ -68,6 +71,8 @@ private slots:
     void layout_data();
     void layout();
     void colours();
+    void longSystemTextShowsWhole_data();
+    void longSystemTextShowsWhole();
     void noTitleBarAndOkCloses();
     void historyReadBesideTheExecutable();
     void missingHistoryFailsAndShowsNothing();
@@ -180,6 +185,9 @@ void TestAboutBox::layout()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     TfmAbout box;
+    // The box keeps its design size while the system text fits one line.
+    box.findChild<QLabel *>(QStringLiteral("OS"))->setText(ShortSystemText);
+    box.show();
     QCOMPARE(box.clientArea()->size(), QSize(410, 292));
     QCOMPARE(box.findChild<QWidget *>(name)->geometry(), geometry);
     // labels that follow their text keep their place
@@ -189,6 +197,45 @@ void TestAboutBox::layout()
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("PhysMem"))->y(), 259);
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("PhysMem"))->alignment() & Qt::AlignRight,
              Qt::AlignRight);
+}
+
+void TestAboutBox::longSystemTextShowsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taller");
+    QTest::newRow("short") << "Linux 6.1 (Build 0)" << false;
+    QTest::newRow("distribution name")
+        << "Linux 6.18 (Build 44: Debian GNU/Linux 12 (bookworm))" << true;
+    QTest::newRow("three lines")
+        << "Linux 6.18 (Build 44: Debian GNU/Linux 12 (bookworm) with a very long kernel "
+           "release text that a distribution may give)"
+        << true;
+}
+
+// The system text never runs under the Ok button and covers no other text; the box grows
+// where the text needs more lines.
+void TestAboutBox::longSystemTextShowsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taller);
+    TfmAbout box;
+    auto *os = box.findChild<QLabel *>(QStringLiteral("OS"));
+    auto *memory = box.findChild<QLabel *>(QStringLiteral("lbMemAvailable"));
+    auto *physMem = box.findChild<QLabel *>(QStringLiteral("PhysMem"));
+    auto *ok = box.findChild<QPushButton *>(QStringLiteral("BtnOk"));
+    os->setText(text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(!os->geometry().intersects(ok->geometry()));
+    QVERIFY(!os->geometry().intersects(memory->geometry()));
+    QVERIFY(!os->geometry().intersects(physMem->geometry()));
+    // Whole: the label is as tall as its text needs at its width.
+    const int needed = os->wordWrap() ? os->heightForWidth(os->width()) : os->sizeHint().height();
+    QVERIFY(os->height() >= needed);
+    QVERIFY(os->fontMetrics().horizontalAdvance(text) <= os->width() || os->wordWrap());
+    QVERIFY(box.clientArea()->geometry().contains(physMem->geometry().translated(1, 1)));
+    QCOMPARE(box.clientArea()->height() > 292, taller);
+    QCOMPARE(box.height(), box.clientArea()->height() + 2);
 }
 
 void TestAboutBox::colours()
@@ -215,6 +262,8 @@ void TestAboutBox::colours()
 void TestAboutBox::noTitleBarAndOkCloses()
 {
     TfmAbout box;
+    box.findChild<QLabel *>(QStringLiteral("OS"))->setText(ShortSystemText);
+    box.show();
     QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(box.windowFlags().testFlag(Qt::Dialog));
     // a thin border around the client area
