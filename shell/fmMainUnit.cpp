@@ -16,6 +16,7 @@
 #include "shell/DisplayFormats.h"
 #include "shell/DocumentCommands.h"
 #include "shell/GuardedSlot.h"
+#include "shell/MenuIcons.h"
 #include "shell/RunningActions.h"
 #include "shell/StartUp.h"
 #include "shell/TaxCodeMap.h"
@@ -100,6 +101,7 @@ TfmMain::TfmMain(QWidget *parent)
     m_timer1->start();
 
     connectMenus();
+    setMenuIcons();
 
     AppEvent = new ApplicationEvents(this);
     connect(AppEvent, &ApplicationEvents::hintChanged, this,
@@ -357,6 +359,22 @@ void TfmMain::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // ---------------------------------------------------------------- menus
+
+void TfmMain::setMenuIcons()
+{
+    const std::pair<QAction *, MenuIcon> icons[] = {
+        {ui->dxbb_Exit, MenuIcon::Exit},
+        {ui->dxbb_About, MenuIcon::About},
+        {ui->dxbb_UserGuide, MenuIcon::UserGuide},
+        {ui->WindowArrange1, MenuIcon::Arrange},
+        {ui->WindowCascade1, MenuIcon::Cascade},
+        {ui->WindowMinimizeAll1, MenuIcon::MinimizeAll},
+        {ui->WindowTileHorizontal1, MenuIcon::TileHorizontally},
+        {ui->WindowTileVertical1, MenuIcon::TileVertically},
+    };
+    for (const auto &[action, icon] : icons)
+        action->setIcon(MenuIconFor(icon));
+}
 
 QAction *TfmMain::MenuAction(const QString &name) const
 {

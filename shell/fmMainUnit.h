@@ -166,6 +166,7 @@ protected:
 private:
     void RunStartUp();
     void connectMenus();
+    void setMenuIcons();
     void OpenDocumentWindow(const QString &item);
     void UpdateWindowActions();
     void FillWindowListMenu();

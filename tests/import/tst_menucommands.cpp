@@ -314,6 +314,27 @@ private slots:
         QVERIFY(a->subWindow()->geometry().topLeft() != b->subWindow()->geometry().topLeft());
     }
 
+    // Exit, About, the user guide and the five window commands carry pictures, each its own;
+    // the document commands carry none.
+    void menuIcons()
+    {
+        QSet<QByteArray> seen;
+        for (const char *name :
+             {"dxbb_Exit", "dxbb_About", "dxbb_UserGuide", "WindowArrange1", "WindowCascade1",
+              "WindowMinimizeAll1", "WindowTileHorizontal1", "WindowTileVertical1"}) {
+            const QIcon icon = m_app->main->MenuAction(QString::fromLatin1(name))->icon();
+            QVERIFY2(!icon.isNull(), name);
+            const QImage image = icon.pixmap(16, 16).toImage();
+            QByteArray bytes(reinterpret_cast<const char *>(image.constBits()),
+                             int(image.sizeInBytes()));
+            QVERIFY2(image.pixelColor(8, 8).alpha() > 0 || image.pixelColor(4, 4).alpha() > 0,
+                     name);
+            QVERIFY2(!seen.contains(bytes), name);
+            seen.insert(bytes);
+        }
+        QVERIFY(m_app->main->MenuAction(QStringLiteral("dxbb_PH_PI"))->icon().isNull());
+    }
+
     void workingDate()
     {
         TfmMain *main = m_app->main;
