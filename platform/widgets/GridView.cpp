@@ -54,6 +54,17 @@ CellStyle merged(CellStyle base, const CellStyle &over)
     return base;
 }
 
+// The selection while the grid has no focus. An inactive style with a background of its own but
+// no text colour keeps the content's text colour: the selection's (chosen for the selection's
+// own background) may not read on it, such as white on light blue.
+CellStyle inactiveSelection(const GridStyleSheet &s)
+{
+    CellStyle style = merged(s.selection, s.inactive);
+    if (s.inactive.background && !s.inactive.text)
+        style.text = s.content.text;
+    return style;
+}
+
 QString colourCss(const std::optional<QColor> &colour, const char *property)
 {
     return colour ? QStringLiteral("%1: %2;").arg(QLatin1String(property), colour->name())
@@ -277,31 +288,68 @@ void GridView::applyOptions()
     m_table->viewport()->update();
 }
 
+// The shown columns share the view's width in their declared proportions, but none is made
+// narrower than its whole caption; when the captions need more than the view has, the columns
+// keep that minimum and the grid scrolls sideways.
 void GridView::applyAutoWidth()
 {
     if (!m_options.autoWidth)
         return;
     const auto &cs = columns();
-    int declared = 0;
-    for (int i = 0; i < cs.size(); ++i) {
-        if (!m_table->isColumnHidden(i))
-            declared += std::max(1, cs.at(i).width);
-    }
-    const int available = m_table->viewport()->width();
-    if (declared == 0 || available <= 0)
-        return;
-    int used = 0;
-    int last = -1;
+    QList<int> shown;
+    QList<int> minimum(cs.size(), 0);
     for (int i = 0; i < cs.size(); ++i) {
         if (m_table->isColumnHidden(i))
             continue;
-        const int w = std::max(8, std::max(1, cs.at(i).width) * available / declared);
-        m_header->resizeSection(i, w);
-        used += w;
-        last = i;
+        shown << i;
+        minimum[i] = std::max(8, m_header->sectionSizeHint(i));
     }
-    if (last >= 0 && used != available)
-        m_header->resizeSection(last, std::max(8, m_header->sectionSize(last) + available - used));
+    const int available = m_table->viewport()->width();
+    if (shown.isEmpty() || available <= 0)
+        return;
+
+    // Columns held at their minimum leave the rest to the others; repeat until no share is
+    // below its column's minimum.
+    QList<bool> held(cs.size(), false);
+    QList<int> width(cs.size(), 0);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        int free = available;
+        int declared = 0;
+        for (int i : shown) {
+            if (held[i])
+                free -= minimum[i];
+            else
+                declared += std::max(1, cs.at(i).width);
+        }
+        for (int i : shown) {
+            if (held[i]) {
+                width[i] = minimum[i];
+                continue;
+            }
+            width[i] =
+                declared > 0 ? std::max(0, free) * std::max(1, cs.at(i).width) / declared : 0;
+            if (width[i] < minimum[i]) {
+                held[i] = true;
+                changed = true;
+            }
+        }
+    }
+    int used = 0;
+    int last = -1;
+    for (int i : shown) {
+        used += width[i];
+        if (!held[i])
+            last = i;
+    }
+    // Rounding leaves a few pixels: the last column that is not held takes them.
+    if (last >= 0 && used < available)
+        width[last] += available - used;
+    for (int i : shown)
+        m_header->resizeSection(i, width[i]);
+    const bool tooWide = used > available;
+    m_table->setHorizontalScrollBarPolicy(tooWide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void GridView::resizeEvent(QResizeEvent *event)
@@ -341,7 +389,7 @@ void GridView::applyStyleSheet()
     if (s.content.text)
         palette.setColor(QPalette::Text, *s.content.text);
     const CellStyle selection = s.selection;
-    const CellStyle inactive = merged(s.selection, s.inactive);
+    const CellStyle inactive = inactiveSelection(s);
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         const CellStyle &sel = group == QPalette::Active ? selection : inactive;
         if (sel.background)
@@ -380,7 +428,7 @@ CellStyle GridView::contentStyle(int row, bool selected, bool focused) const
     const GridStyleSheet &s = *m_styleSheet;
     CellStyle style = merged(s.content, row % 2 == 0 ? s.contentEven : s.contentOdd);
     if (selected)
-        style = merged(style, focused ? s.selection : merged(s.selection, s.inactive));
+        style = merged(style, focused ? s.selection : inactiveSelection(s));
     return style;
 }
 

@@ -1,6 +1,10 @@
+#include "platform/widgets/GridView.h"
 #include "shell/StyleRepository.h"
 
+#include <QTableView>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -38,6 +42,22 @@ QString fontText(const std::optional<QFont> &font)
         .arg(font->family())
         .arg(font->pixelSize())
         .arg(font->bold() ? QStringLiteral(" bold") : QString());
+}
+
+// Relative luminance and contrast ratio as the common accessibility rules define them.
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -157,6 +177,40 @@ private slots:
         QCOMPARE(colourText(style.background), background);
         QCOMPARE(colourText(style.text), text);
         QCOMPARE(fontText(style.font), font);
+    }
+
+    // The current row reads on both sides, whether its grid has the focus or not.
+    void selectedRowsRead_data()
+    {
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<bool>("focused");
+        for (const int sheet : {0, 1}) {
+            for (const bool focused : {true, false}) {
+                QTest::addRow("%s %s", sheet == 0 ? "customer" : "supplier",
+                              focused ? "focused" : "not focused")
+                    << sheet << focused;
+            }
+        }
+    }
+
+    void selectedRowsRead()
+    {
+        QFETCH(int, sheet);
+        QFETCH(bool, focused);
+        const StyleRepository cxStyle;
+        plat::GridView grid;
+        grid.setGridStyleSheet(&cxStyle.StyleSheets(sheet));
+        for (const int row : {0, 1}) {
+            const plat::CellStyle style = grid.contentStyle(row, true, focused);
+            QVERIFY(style.background);
+            const QColor text = style.text.value_or(grid.palette().color(QPalette::Text));
+            QVERIFY2(contrast(text, *style.background) >= 4.5,
+                     qPrintable(text.name() + " on " + style.background->name()));
+        }
+        const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+        const QPalette palette = grid.findChild<QTableView *>()->palette();
+        QVERIFY(contrast(palette.color(group, QPalette::HighlightedText),
+                         palette.color(group, QPalette::Highlight)) >= 4.5);
     }
 };
 
