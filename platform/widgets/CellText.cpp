@@ -25,6 +25,17 @@ QString localNumber(const Variant &value)
     return text;
 }
 
+QString withoutTrailingZeros(QString text)
+{
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 QString EditText(const Variant &value, FieldType type)
@@ -79,6 +90,10 @@ QString CellText(const Variant &value, FieldType type, const QString &displayFor
     if (value.isNumeric()) {
         if (!displayFormat.isEmpty())
             return FormatFloat(displayFormat, value.toDouble());
+        // Without a format a number shows in its shortest form, as floats and currency values
+        // already do: a decimal field's scale ("1.00000000") is no part of its value.
+        if (value.type() == VarType::Decimal)
+            return localNumber(Variant(withoutTrailingZeros(value.toText())));
         return localNumber(value);
     }
     return value.toText();

@@ -1,15 +1,20 @@
 #include "DocumentWindowFixture.h"
+#include "import/DocumentWindow.h"
 #include "import/MdiChildForm.h"
+#include "platform/widgets/GridView.h"
 #include "shell/fmMainUnit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -67,6 +72,38 @@ void verifyControlsApart(MdiChildForm *form)
     }
 }
 
+// Every shown column of the grid is wide enough for its whole caption, and every number in it
+// shows whole (no trailing "...").
+void verifyGridReadsWhole(plat::GridView *grid)
+{
+    auto *table = grid->findChild<QTableView *>();
+    QHeaderView *header = table->horizontalHeader();
+    QAbstractItemModel *model = table->model();
+    QVERIFY(model->rowCount() > 0);
+    const QFontMetrics metrics(table->font());
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(QStringLiteral("caption \"%1\" is cut").arg(caption)));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QVariant value = model->index(r, c).data();
+            const QString text = value.toString();
+            bool number = false;
+            QString(text).remove(QLatin1Char(',')).toDouble(&number);
+            if (!number)
+                continue;
+            QVERIFY2(metrics.horizontalAdvance(text) + margin <= header->sectionSize(c),
+                     qPrintable(QStringLiteral("\"%1\" in \"%2\" does not fit %3 pixels")
+                                    .arg(text, caption)
+                                    .arg(header->sectionSize(c))));
+        }
+    }
+}
+
 } // namespace
 
 // Child windows open inside the main window's client area and keep their controls whole and
@@ -112,6 +149,35 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    void gridsReadWholeAtTheDefaultSize_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("docType");
+        QTest::newRow("purchase invoice") << "dxbb_PH_PI"
+                                          << "PH_PI";
+        QTest::newRow("sales order") << "dxbb_SL_SO"
+                                     << "SL_SO";
+        QTest::newRow("customer invoice") << "dxbb_ARIV"
+                                          << "AR_IV";
+        QTest::newRow("supplier invoice") << "dxbb_APPI"
+                                          << "AP_PI";
+    }
+
+    void gridsReadWholeAtTheDefaultSize()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, docType);
+        showMain(QSize(1400, 900));
+        auto *w = qobject_cast<DocumentWindow *>(m_app->trigger(item));
+        QVERIFY(w);
+        m_app->prompts.nextFileName = m_app->archive(docType);
+        QVERIFY(!m_app->prompts.nextFileName.isEmpty());
+        w->btnGetFile->click();
+        QCoreApplication::processEvents();
+        verifyGridReadsWhole(w->gvMain);
+        verifyGridReadsWhole(w->gvDtl);
     }
 
     void tilingKeepsControlsApart_data()

@@ -1,7 +1,10 @@
+#include "platform/widgets/CellText.h"
 #include "platform/widgets/FormatFloat.h"
 
 #include <QLocale>
 #include <QTest>
+
+Q_DECLARE_METATYPE(plat::Variant)
 
 class tst_FormatFloat : public QObject
 {
@@ -91,6 +94,36 @@ private slots:
         const QString actual = plat::FormatFloat(format, value);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(actual, expected);
+    }
+
+    // A cell without a display format shows a number in its shortest form, whatever scale the
+    // field carries; with a format, as the format says.
+    void cellTextOfNumbers_data()
+    {
+        QTest::addColumn<plat::Variant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal of scale 8")
+            << plat::Variant(plat::Decimal(100000000, 8)) << QString() << "1";
+        QTest::newRow("decimal with a fraction")
+            << plat::Variant(plat::Decimal(415500, 4)) << QString() << "41.55";
+        QTest::newRow("whole decimal")
+            << plat::Variant(plat::Decimal(1200, 0)) << QString() << "1200";
+        QTest::newRow("negative") << plat::Variant(plat::Decimal(-250, 2)) << QString() << "-2.5";
+        QTest::newRow("zero") << plat::Variant(plat::Decimal(0, 2)) << QString() << "0";
+        QTest::newRow("format says")
+            << plat::Variant(plat::Decimal(100000000, 8)) << ",0.00;(,0.00)"
+            << "1.00";
+        QTest::newRow("currency") << plat::Variant(plat::Currency::fromScaled(415000)) << QString()
+                                  << "41.5";
+    }
+
+    void cellTextOfNumbers()
+    {
+        QFETCH(plat::Variant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(plat::CellText(value, plat::FieldType::FMTBcd, format), expected);
     }
 };
 
