@@ -143,6 +143,13 @@ const Partner Suppliers[] = {
     {"400-K001", "Kinta Furniture Works", "MYR", "PG", "MEI", "30 DAYS"},
     {"C-KESTREL", "Kestrel Bay Trading", "MYR", "SEL", "JOHN", "NET30"},
 };
+// The exporter of the purchase invoices also buys from a supplier named in Chinese script.
+const Partner PurchaseSuppliers[] = {
+    Suppliers[0],
+    Suppliers[1],
+    {"400-F001", "福源电子有限公司", "MYR", "PG", "MEI", "30 DAYS"},
+    Suppliers[3],
+};
 const Partner Customers[] = {
     {"300-A001", "Anggerik Office Supplies Sdn Bhd", "MYR", "KL", "ALAN", "30 DAYS"},
     {"300-D001", "Dragonfly Hotels Berhad", "MYR", "KL", "SARAH", "C.O.D."},
@@ -156,18 +163,19 @@ struct Item
     const char *description;
     const char *uom;
     double price;
+    const char *ownDescription; // in the language its maker uses
 };
 
 const Item Items[] = {
-    {"CBL-CAT6", "Cat 6 network cable, 305 m", "BOX", 415},
-    {"MSE-WL01", "Wireless optical mouse", "UNIT", 28.5},
-    {"KB-US01", "USB keyboard, US layout", "UNIT", 34},
-    {"MON-24", "24-inch LED monitor", "UNIT", 585},
-    {"PAPER-A4", "A4 copier paper 80 gsm", "REAM", 15.5},
-    {"USB-32G", "USB flash drive 32 GB", "UNIT", 18.9},
-    {"ACC-PLUG9", "Travel adaptor, 9 plugs", "UNIT", 42},
-    {"HUB-7P", "7-port powered USB hub", "UNIT", 57},
-    {"CHAIR-ERG", "Ergonomic office chair", "UNIT", 575},
+    {"CBL-CAT6", "Cat 6 network cable, 305 m", "BOX", 415, "六类网线，305 米"},
+    {"MSE-WL01", "Wireless optical mouse", "UNIT", 28.5, "Bezdrátová optická myš"},
+    {"KB-US01", "USB keyboard, US layout", "UNIT", 34, "USB-клавиатура, раскладка US"},
+    {"MON-24", "24-inch LED monitor", "UNIT", 585, "24 英寸 LED 显示器"},
+    {"PAPER-A4", "A4 copier paper 80 gsm", "REAM", 15.5, "A4 复印纸，80 克"},
+    {"USB-32G", "USB flash drive 32 GB", "UNIT", 18.9, "USB 闪存盘 32 GB"},
+    {"ACC-PLUG9", "Travel adaptor, 9 plugs", "UNIT", 42, "Cestovní adaptér, 9 zástrček"},
+    {"HUB-7P", "7-port powered USB hub", "UNIT", 57, "USB-концентратор на 7 портов"},
+    {"CHAIR-ERG", "Ergonomic office chair", "UNIT", 575, "人体工学办公椅"},
 };
 
 const char *const Locations[] = {"----", "WH-NORTH", "----", "WH-SOUTH", "WH-EAST"};
@@ -181,7 +189,28 @@ struct ArchivePlan
     QString numberPrefix; // the exporter's numbers
     bool supplierSide;    // the documents name our suppliers (purchase imports)
     int documents;
+    // The exporter writes Unicode: its text fields are wide, its lines describe the items in
+    // their makers' languages (with the English text as the second description).
+    bool wideText = false;
 };
+
+QList<PacketField> widened(QList<PacketField> fields)
+{
+    for (PacketField &f : fields) {
+        if (f.kind == K::String)
+            f.kind = K::WideString;
+        else if (f.kind == K::Memo)
+            f.kind = K::WideMemo;
+    }
+    return fields;
+}
+
+const Partner &partnerFor(const ArchivePlan &plan, int i)
+{
+    if (!plan.supplierSide)
+        return Customers[i % 4];
+    return plan.wideText ? PurchaseSuppliers[i % 4] : Suppliers[i % 4];
+}
 
 ZipWriter::Method methodFor(int index)
 {
@@ -202,7 +231,7 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
     ZipWriter zip(path);
     const QDate firstDate(2024, 3, 4);
     for (int i = 0; i < plan.documents; ++i) {
-        const Partner &p = plan.supplierSide ? Suppliers[i % 4] : Customers[i % 4];
+        const Partner &p = partnerFor(plan, i);
         const QString docNo = numberFor(plan, i);
         const QDate date = firstDate.addDays(i * 3);
         const int docKey = 5000 + i;
@@ -221,6 +250,13 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
                                       ? 0
                                       : amount * (tax[1] == 'V' ? 0.08 : 0.10);
             total += amount + taxAmt;
+            const QString description =
+                QString::fromUtf8(plan.wideText ? item.ownDescription : item.description);
+            const QString description2 =
+                plan.wideText ? QString::fromLatin1(item.description) : QString();
+            const QString description3 =
+                plan.wideText ? QStringLiteral("按客户订单包装\n小心轻放")
+                              : QStringLiteral("Packed per customer order\nHandle with care");
             lines.append(Values{docKey * 10 + l,
                                 docKey,
                                 (l + 1) * 1000,
@@ -229,9 +265,9 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
                                 QString::fromLatin1(item.code),
                                 QString::fromLatin1(Locations[(i + l) % 5]),
                                 QString::fromLatin1(Projects[(i + 2 * l) % 6]),
-                                QString::fromLatin1(item.description),
-                                QString(),
-                                QStringLiteral("Packed per customer order\nHandle with care"),
+                                description,
+                                description2,
+                                description3,
                                 *plat::Decimal::fromDouble(qty, 8),
                                 QString::fromLatin1(item.uom),
                                 *plat::Decimal::fromDouble(1, 8),
@@ -256,7 +292,7 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
             date,
             date,
             QString::fromLatin1(p.code),
-            QString::fromLatin1(p.name),
+            QString::fromUtf8(p.name),
             QStringLiteral("7 Jalan Kilang 2"),
             QStringLiteral("46050 Petaling Jaya"),
             QStringLiteral("Selangor"),
@@ -285,9 +321,12 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
             QStringLiteral("Store Keeper"),
             QStringLiteral("03-3168 0000"),
             QStringLiteral("T")};
+        const QList<PacketField> headerFields =
+            plan.wideText ? widened(stockHeaderFields()) : stockHeaderFields();
+        const QList<PacketField> lineFields =
+            plan.wideText ? widened(stockLineFields()) : stockLineFields();
         zip.addFile(docNo + QStringLiteral(".XML"),
-                    writeDocumentPacket(stockHeaderFields(), header, stockLineFields(), lines),
-                    methodFor(i));
+                    writeDocumentPacket(headerFields, header, lineFields, lines), methodFor(i));
     }
     zip.finish();
     return path;
@@ -354,7 +393,7 @@ QStringList writeDemoArchives(const QString &folder)
     QStringList written;
     written << writeStockArchive(
         folder, {QStringLiteral("PH_PI-purchase-invoices-from-Brightwater.zip"),
-                 QStringLiteral("Sales invoice"), QStringLiteral("IV-202401"), true, 12});
+                 QStringLiteral("Sales invoice"), QStringLiteral("IV-202401"), true, 12, true});
     written << writeStockArchive(folder, {QStringLiteral("SL_SO-sales-orders-from-Brightwater.zip"),
                                           QStringLiteral("Purchase order"),
                                           QStringLiteral("PO-880"), false, 9});

@@ -103,13 +103,18 @@ void insertMasters(SqliteDb &db)
           "30 DAYS"},
          {"300-H001", "Harbourfront Logistics Pte Ltd", "SGD", "A", "10 Pasir Panjang Road",
           "Singapore 117438", nullptr, nullptr, "+65 6270 8800", nullptr, "Operations", "SG",
-          "SARAH", "7 DAYS"}});
+          "SARAH", "7 DAYS"},
+         {"300-J001", "金龙文具私人有限公司", "SGD", "A", "8 Eu Tong Sen Street", "#12-01",
+          "Singapore 059818", nullptr, "+65 6532 8800", nullptr, "陈美玲", "SG", "RAJ",
+          "30 DAYS"}});
     insertRows(db, "AP_Supplier",
                "Code,CompanyName,CurrencyCode,Status,Address1,Address2,Address3,Address4,Phone1,"
                "Fax1,Attention,Area,Agent,Terms",
                {{"400-B001", "Brightwater Supplies Sdn Bhd", "MYR", "A", "7 Jalan Kilang 2",
                  "46050 Petaling Jaya", "Selangor", nullptr, "03-7955 2100", "03-7955 2101",
                  "Sales Desk", "KL", "ALAN", "30 DAYS"},
+                {"400-F001", "福源电子有限公司", "MYR", "A", "18 Lebuh Pantai", "10300 George Town",
+                 "Penang", nullptr, "04-261 8899", nullptr, "林志明", "PG", "MEI", "30 DAYS"},
                 {"400-C001", "Cathay Paper Mills Ltd", "USD", "A", "88 Industrial Park Road",
                  "Dongguan", "Guangdong", "China", "+86 769 2288 1000", nullptr, "Export Dept",
                  nullptr, "RAJ", "60 DAYS"},

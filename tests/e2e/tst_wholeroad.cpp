@@ -38,6 +38,8 @@ struct Document
     bool marked = false;
     QString status;
     QStringList lines; // "code tax" per line, in line order
+    QString companyName;
+    QStringList descriptions; // per line, in line order
 };
 
 // Reads every document with its lines; leaves the master on its first row.
@@ -52,9 +54,13 @@ QList<Document> documentsOf(plat::ClientDataSet *master, plat::ClientDataSet *li
         d.docNo = master->FieldByName("DOCNO")->AsString();
         d.marked = master->FieldByName("Checked")->AsString() == "T";
         d.status = master->FieldByName("Status")->AsString();
-        for (lines->First(); !lines->Eof(); lines->Next())
+        if (const plat::Field *name = master->FindField("COMPANYNAME"))
+            d.companyName = name->AsString();
+        for (lines->First(); !lines->Eof(); lines->Next()) {
             d.lines << lines->FieldByName(lineCodeField)->AsString() + ' ' +
                            lines->FieldByName("TAX")->AsString();
+            d.descriptions << lines->FieldByName("DESCRIPTION")->AsString();
+        }
         documents << d;
     }
     master->First();
@@ -204,11 +210,19 @@ private slots:
         // Exactly the marked documents are in the books, with their lines and mapped codes.
         const QStringList after = numbers("PH_PI");
         QCOMPARE(added(before, after), marked);
+        QStringList postedDescriptions;
         for (const QString &docNo : marked) {
             QCOMPARE(linesInBooks("PH_PI", docNo, "ITEMCODE"), find(docs, docNo).lines);
-            QCOMPARE(query("SELECT CODE FROM PH_PI WHERE DOCNO = " + quoted(docNo), "CODE"),
-                     QStringList({"400-K001"}));
+            const QStringList descriptions = lineColumnInBooks("PH_PI", docNo, "DESCRIPTION");
+            QCOMPARE(descriptions, find(docs, docNo).descriptions);
+            postedDescriptions += descriptions;
+            const QString where = " FROM PH_PI WHERE DOCNO = " + quoted(docNo);
+            QCOMPARE(query("SELECT CODE" + where, "CODE"), QStringList({"400-K001"}));
+            QCOMPARE(query("SELECT COMPANYNAME" + where, "COMPANYNAME"),
+                     QStringList({find(docs, docNo).companyName}));
         }
+        // The archive's Unicode text is among what was posted.
+        QVERIFY(postedDescriptions.contains(QStringLiteral("六类网线，305 米")));
 
         // A second Post with a new document first and then one whose number the books hold: the
         // new one is kept, the other fails in Save with the server's message.
@@ -400,6 +414,14 @@ private:
                              "JOIN %2 H ON H.DOCKEY = D.DOCKEY WHERE H.DOCNO = %3 ORDER BY D.SEQ")
                          .arg(codeField, docType, quoted(docNo)),
                      "L");
+    }
+    QStringList lineColumnInBooks(const QString &docType, const QString &docNo,
+                                  const QString &column) const
+    {
+        return query(QString("SELECT D.%1 FROM %2DTL D JOIN %2 H ON H.DOCKEY = D.DOCKEY "
+                             "WHERE H.DOCNO = %3 ORDER BY D.SEQ")
+                         .arg(column, docType, quoted(docNo)),
+                     column);
     }
     static QStringList added(const QStringList &before, QStringList after)
     {

@@ -7,6 +7,7 @@
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LookupComboBox.h"
+#include "platform/widgets/ViewSortProxy.h"
 #include "server/BizAppServer.h"
 #include "shell/VantoraComLookupUnit.h"
 #include "shell/WindowList.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -256,6 +258,42 @@ private slots:
         QCOMPARE(q->cdsMain->FieldByName("NOTE")->DataType(), plat::FieldType::Blob);
         QCOMPARE(q->cdsMain->IndexFieldNames(), QStringLiteral("DocNo"));
         QCOMPARE(q->cdsDtl->IndexFieldNames(), QStringLiteral("Seq"));
+    }
+
+    // The demo's customer and supplier named in Chinese script: the list shows the names, and the
+    // box shows the chosen one's name, found by typing its first characters as Chinese is typed.
+    void lookupShowsNamesInChineseScript_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("customer") << "dxbb_ARIV"
+                                  << "300-J001"
+                                  << "金龙文具私人有限公司";
+        QTest::newRow("supplier") << "dxbb_APPI"
+                                  << "400-F001"
+                                  << "福源电子有限公司";
+    }
+    void lookupShowsNamesInChineseScript()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        MdiChildForm *w = m_app->trigger(item);
+        auto *edCode = part<plat::LookupComboBox>(w, "edCode");
+        edCode->showPopup();
+        QInputMethodEvent typed;
+        typed.setCommitString(name.left(2));
+        QApplication::sendEvent(edCode->lineEdit(), &typed);
+        // The box does not filter its list: the first row whose name begins so is focused.
+        plat::GridView *list = edCode->popupGrid();
+        const int row = list->focusedRowIndex();
+        QVERIFY(row > 0);
+        const int nameColumn = list->columnIndexByField("CompanyName");
+        QCOMPARE(list->viewModel()->index(row, nameColumn).data().toString(), name);
+        QTest::keyClick(edCode->lineEdit(), Qt::Key_Return);
+        QCOMPARE(edCode->value().toText(), code);
+        QCOMPARE(edCode->text(), name);
     }
 
     // "UseMainInfo": ticked exactly for "T"; any other state is written back as "F" at once.

@@ -101,6 +101,16 @@ private slots:
         QCOMPARE(ds->RecNo(), 1);
         QVERIFY(!ds->ControlsDisabled());
         QVERIFY(!m_quarn->cdsDtl->ControlsDisabled());
+        // Its exporter writes Unicode: a supplier named in Chinese script, and the items described
+        // in their makers' languages.
+        QVERIFY(column(ds, "CompanyName").contains(QStringLiteral("福源电子有限公司")));
+        QStringList descriptions;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            descriptions << column(m_quarn->cdsDtl, "Description");
+        for (const QString &d :
+             {QStringLiteral("六类网线，305 米"), QStringLiteral("Bezdrátová optická myš"),
+              QStringLiteral("USB-клавиатура, раскладка US")})
+            QVERIFY2(descriptions.contains(d), qPrintable(d));
     }
 
     void cancelledPromptKeepsTheDocuments()

@@ -45,12 +45,12 @@ private slots:
         QTest::newRow("customers without I and S")
             << "SELECT Code,CompanyName,CurrencyCode FROM AR_Customer WHERE Status NOT IN ('I', "
                "'S') ORDER BY Code"
-            << "Code"
-            << QStringList{"300-A001", "300-B001", "300-C001", "300-D001", "300-E001", "300-H001"};
+            << "Code" << QStringList{"300-A001", "300-B001", "300-C001", "300-D001",
+                                     "300-E001", "300-H001", "300-J001"};
         QTest::newRow("suppliers without I and S")
             << "SELECT Code,CompanyName,CurrencyCode FROM AP_Supplier WHERE Status NOT IN ('I', "
                "'S') ORDER BY Code"
-            << "Code" << QStringList{"400-B001", "400-C001", "400-K001", "400-L001"};
+            << "Code" << QStringList{"400-B001", "400-C001", "400-F001", "400-K001", "400-L001"};
         QTest::newRow("company code") << "SELECT Code FROM AR_Customer WHERE Code='300-A001'"
                                       << "Code" << QStringList{"300-A001"};
         QTest::newRow("inactive company still verifies")

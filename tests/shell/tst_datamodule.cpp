@@ -75,18 +75,23 @@ private slots:
     void customersAndSuppliersLeaveOutInactiveAndSuspended()
     {
         m_dm->GetData("AR");
-        QCOMPARE(
-            values(m_dm->cdsAR_Customer, "Code"),
-            QStringList({"300-A001", "300-B001", "300-C001", "300-D001", "300-E001", "300-H001"}));
+        QCOMPARE(values(m_dm->cdsAR_Customer, "Code"),
+                 QStringList({"300-A001", "300-B001", "300-C001", "300-D001", "300-E001",
+                              "300-H001", "300-J001"}));
+        // Names in Chinese script arrive whole.
+        QCOMPARE(values(m_dm->cdsAR_Customer, "CompanyName").last(),
+                 QStringLiteral("金龙文具私人有限公司"));
         QCOMPARE(fieldNames(m_dm->cdsAR_Customer),
                  QStringList({"Code", "CompanyName", "CurrencyCode"}));
         QVERIFY(!m_dm->cdsAP_Supplier->Active());
 
         m_dm->GetData("AP");
         QCOMPARE(values(m_dm->cdsAP_Supplier, "Code"),
-                 QStringList({"400-B001", "400-C001", "400-K001", "400-L001"}));
+                 QStringList({"400-B001", "400-C001", "400-F001", "400-K001", "400-L001"}));
         QCOMPARE(values(m_dm->cdsAP_Supplier, "CurrencyCode"),
-                 QStringList({"MYR", "USD", "MYR", "SGD"}));
+                 QStringList({"MYR", "USD", "MYR", "MYR", "SGD"}));
+        QCOMPARE(values(m_dm->cdsAP_Supplier, "CompanyName").at(2),
+                 QStringLiteral("福源电子有限公司"));
         QCOMPARE(m_created, 2);
     }
 
@@ -142,7 +147,7 @@ private slots:
         }
         m_dm->GetData("AP");
         QCOMPARE(values(m_dm->cdsAP_Supplier, "Code"),
-                 QStringList({"400-A001", "400-B001", "400-C001", "400-L001"}));
+                 QStringList({"400-A001", "400-B001", "400-C001", "400-F001", "400-L001"}));
     }
 
     void failedQueryKeepsThatListsRows()
@@ -165,7 +170,7 @@ private slots:
         m_dm->GetData("AR");
         plat::UnregisterOleClass("Vantora.BizApp");
         QVERIFY_THROWS_EXCEPTION(plat::Exception, m_dm->GetData("AR"));
-        QCOMPARE(values(m_dm->cdsAR_Customer, "Code").size(), 6);
+        QCOMPARE(values(m_dm->cdsAR_Customer, "Code").size(), 7);
     }
 
     void lookupFormIsOneHiddenInstance()
@@ -280,8 +285,8 @@ private slots:
         m_dm->GetData("AR");
         plat::GridView *grid = GetVantoraComLookup()->GridOf("gvARCustomer");
         QVERIFY(grid);
-        QCOMPARE(grid->rowCount(), 6);
-        QCOMPARE(grid->footerText(0), QStringLiteral("6"));
+        QCOMPARE(grid->rowCount(), 7);
+        QCOMPARE(grid->footerText(0), QStringLiteral("7"));
         QVERIFY(grid->footerPainter(1));
         QVERIFY(!GetVantoraComLookup()->GridOf("gvTax")->footerPainter(1));
     }
