@@ -211,9 +211,14 @@ void LookupComboBox::showPopup()
     QTableView *table = m_grid->tableView();
     int width = m_dropDownWidth;
     if (width <= 0) {
+        // The columns' own widths (or their captions, where wider), not their present sizes:
+        // a grid that shares out its width would give back the box's width.
         width = table->verticalHeader()->isVisible() ? table->verticalHeader()->width() : 0;
-        for (int c = 0; c < m_grid->columns().size(); ++c)
-            width += m_grid->isColumnVisible(c) ? m_grid->columnWidth(c) : 0;
+        for (int c = 0; c < m_grid->columns().size(); ++c) {
+            if (m_grid->isColumnVisible(c))
+                width += std::max(m_grid->column(c).width,
+                                  table->horizontalHeader()->sectionSizeHint(c));
+        }
         width += table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth() + 4;
     }
     width = std::max(width, this->width());
@@ -223,13 +228,33 @@ void LookupComboBox::showPopup()
                  2 * table->frameWidth() + 16;
     if (m_grid->options().footer)
         height += m_grid->footer()->sizeHint().height();
-    m_popup->resize(width, height);
-    m_popup->move(mapToGlobal(QPoint(0, this->height())));
+    const QRect popupRect = dropDownPlace(QSize(width, height));
+    m_popup->setGeometry(popupRect);
     const int record = findRecordByKey(m_value);
     if (record >= 0)
         m_grid->setFocusedRowIndex(m_grid->rowOfRecord(record));
     m_popup->show();
     m_edit->setFocus();
+}
+
+QRect LookupComboBox::dropDownPlace(QSize wanted) const
+{
+    const QPoint boxTop = mapToGlobal(QPoint(0, 0));
+    const QPoint boxBottom = mapToGlobal(QPoint(0, height()));
+    const QScreen *where = screen();
+    if (!where)
+        return QRect(boxBottom, wanted);
+    const QRect area = where->availableGeometry();
+    // Below the box where it fits there, else on the side with more room; never past the
+    // screen's edges.
+    const int below = area.bottom() + 1 - boxBottom.y();
+    const int above = boxTop.y() - area.top();
+    const bool down = wanted.height() <= below || below >= above;
+    const QSize size(std::min(wanted.width(), area.width()),
+                     std::min(wanted.height(), std::max(down ? below : above, 0)));
+    const int left = std::clamp(boxTop.x(), area.left(), area.right() + 1 - size.width());
+    const int top = down ? boxBottom.y() : boxTop.y() - size.height();
+    return QRect(QPoint(left, top), size);
 }
 
 void LookupComboBox::hidePopup()

@@ -73,6 +73,8 @@ protected:
 
 private:
     void ensurePopup();
+    // Where a drop-down of the wanted size goes on the box's screen.
+    QRect dropDownPlace(QSize wanted) const;
     void dropPopup();
     void onTextEdited(const QString &text);
     void onEditingFinished();

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QTableView>
@@ -150,6 +151,63 @@ private slots:
         QCOMPARE(box.popup()->width(), 400);
         QVERIFY(box.popup()->findChild<QSizeGrip *>());
         QVERIFY(!box.popupGrid()->isColumnVisible(3));
+        box.hidePopup();
+    }
+
+    // Without a set width the drop-down is as wide as its columns, not as the box.
+    void dropDownTakesItsColumnsWidth()
+    {
+        SupplierLookup lookup;
+        plat::LookupComboBox &box = lookup.box;
+        box.resize(215, 24);
+        box.move(20, 20);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.showPopup();
+        QVERIFY(box.isPopupVisible());
+        QVERIFY2(box.popup()->width() >= 121 + 221 + 58,
+                 qPrintable(QString::number(box.popup()->width())));
+        QTableView *table = box.popupGrid()->tableView();
+        QVERIFY(table->columnWidth(0) >= 121);
+        QVERIFY(table->columnWidth(1) >= 221);
+        box.hidePopup();
+    }
+
+    // The drop-down opens below the box where it fits, above it near the screen's bottom, and
+    // never past the screen's edges.
+    void dropDownOpensWhereItFits_data()
+    {
+        QTest::addColumn<QString>("corner");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("top left") << "top left" << true;
+        QTest::newRow("bottom left") << "bottom left" << false;
+        QTest::newRow("bottom right") << "bottom right" << false;
+        QTest::newRow("top right") << "top right" << true;
+    }
+
+    void dropDownOpensWhereItFits()
+    {
+        QFETCH(QString, corner);
+        QFETCH(bool, below);
+        SupplierLookup lookup;
+        plat::LookupComboBox &box = lookup.box;
+        box.resize(215, 24);
+        const QRect area = box.screen()->availableGeometry();
+        const int x = corner.endsWith("right") ? area.right() - 215 : area.left();
+        const int y = corner.startsWith("bottom") ? area.bottom() - 30 : area.top();
+        box.move(x, y);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.showPopup();
+        const QRect popup = box.popup()->geometry();
+        const QRect boxRect(box.mapToGlobal(QPoint(0, 0)), box.size());
+        QVERIFY2(area.contains(popup), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(popup.x())
+                                                      .arg(popup.y())
+                                                      .arg(popup.width())
+                                                      .arg(popup.height())));
+        QCOMPARE(popup.top() >= boxRect.bottom(), below);
+        QVERIFY(!popup.intersects(boxRect));
         box.hidePopup();
     }
 
