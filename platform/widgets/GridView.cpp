@@ -17,12 +17,16 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 
 namespace plat {
 namespace {
+
+// How often the view may follow a dataset that moves faster than the screen shows.
+constexpr qint64 kFrameMilliseconds = 16;
 
 // The table of a grid view; tells whether a cell editor is open and when one was closed by
 // Enter.
@@ -71,6 +75,20 @@ QString colourCss(const std::optional<QColor> &colour, const char *property)
                   : QString();
 }
 
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 GridView::GridView(QWidget *parent) : QWidget(parent)
@@ -92,10 +110,20 @@ void GridView::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    m_followTimer = new QTimer(this);
+    m_followTimer->setSingleShot(true);
+    connect(m_followTimer, &QTimer::timeout, this, [this] { catchUpWithDataSet(); });
     m_model = new DataSetModel(this);
     m_proxy = new ViewSortProxy(this);
     m_proxy->setDataSetModel(m_model);
 
+    // Before rows go or change places the view catches up with the dataset, so that the row it
+    // then moves to is the neighbour of the dataset's record (connected before the view's own
+    // handling, which runs after it).
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this] { catchUpWithDataSet(); });
+    connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { catchUpWithDataSet(); });
     auto *table = new GridTable(this);
     table->editorSubmitted = [this] {
         if (m_options.enterMovesToNextCell)
@@ -131,11 +159,11 @@ void GridView::build()
             &GridView::onViewCurrentChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridView::selectionChanged);
-    connect(m_model, &DataSetModel::currentRowChanged, this, &GridView::syncFromDataSet);
+    connect(m_model, &DataSetModel::currentRowChanged, this, &GridView::followDataSet);
     connect(m_model, &DataSetModel::editFailed, this, &GridView::reportError);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet() && m_model->rowCount() > 0)
-            syncFromDataSet(currentModelRow());
+            followDataSet();
         refreshFooter();
     });
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &GridView::refreshFooter);
@@ -480,12 +508,14 @@ bool GridView::isNewRow(int row) const
 
 int GridView::focusedRowIndex() const
 {
+    catchUpWithDataSet();
     const QModelIndex current = m_table->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 int GridView::focusedColumn() const
 {
+    catchUpWithDataSet();
     const QModelIndex current = m_table->currentIndex();
     return current.isValid() ? current.column() : -1;
 }
@@ -544,7 +574,7 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
             m_syncing = false;
             reportError(e.Message());
             QMetaObject::invokeMethod(
-                this, [this] { syncFromDataSet(currentModelRow()); }, Qt::QueuedConnection);
+                this, [this] { followDataSet(); }, Qt::QueuedConnection);
             return;
         }
         m_syncing = false;
@@ -558,13 +588,37 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
                 reportError(e.Message());
                 // the dataset stayed where it was: so does the focus
                 QMetaObject::invokeMethod(
-                    this, [this] { syncFromDataSet(currentModelRow()); }, Qt::QueuedConnection);
+                    this, [this] { followDataSet(); }, Qt::QueuedConnection);
                 return;
             }
             m_syncing = false;
         }
     }
     emit focusedRowChanged(current.row());
+}
+
+void GridView::followDataSet()
+{
+    if (m_syncing)
+        return;
+    m_followPending = true;
+    if (m_followTimer->isActive())
+        return;
+    const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : kFrameMilliseconds;
+    m_followTimer->start(int(std::max<qint64>(0, kFrameMilliseconds - since)));
+}
+
+void GridView::catchUpWithDataSet() const
+{
+    if (!m_followPending)
+        return;
+    // Catching up changes what the view shows, not what the grid is: callers that only ask
+    // see the view as it will be.
+    auto *self = const_cast<GridView *>(this);
+    self->m_followPending = false;
+    self->m_followTimer->stop();
+    self->m_lastFollow.start();
+    self->syncFromDataSet(currentModelRow());
 }
 
 void GridView::syncFromDataSet(int modelRow)
@@ -619,6 +673,7 @@ void GridView::onStateChanged()
 
 QList<int> GridView::selectedRows() const
 {
+    catchUpWithDataSet();
     QList<int> rows;
     for (const QItemSelectionRange &range : m_table->selectionModel()->selection()) {
         for (int r = range.top(); r <= range.bottom(); ++r)
@@ -631,6 +686,7 @@ QList<int> GridView::selectedRows() const
 
 void GridView::selectRow(int row, bool add)
 {
+    catchUpWithDataSet();
     if (row < 0 || row >= rowCount())
         return;
     auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
@@ -641,6 +697,7 @@ void GridView::selectRow(int row, bool add)
 
 void GridView::selectAllRows()
 {
+    catchUpWithDataSet();
     if (rowCount() == 0)
         return;
     if (!m_options.multiSelect) {
@@ -654,6 +711,7 @@ void GridView::selectAllRows()
 
 void GridView::clearSelection()
 {
+    catchUpWithDataSet();
     m_table->selectionModel()->clearSelection();
 }
 
@@ -743,7 +801,7 @@ void GridView::setSortField(const QString &fieldName, Qt::SortOrder order)
     m_options.sortField = fieldName;
     m_options.sortOrder = order;
     m_proxy->setSortField(fieldName, order);
-    syncFromDataSet(currentModelRow());
+    followDataSet();
 }
 
 QString GridView::sortField() const
@@ -1081,9 +1139,15 @@ bool GridView::handleKey(QKeyEvent *event)
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The user acts on the row the dataset is on, shown or not yet.
+    if ((watched == m_table || watched == m_table->viewport()) && isUserInput(event->type()))
+        catchUpWithDataSet();
     if (watched == m_table && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    // Showing the table can narrow the viewport (the row indicator takes its place) without a
+    // resize event of the viewport's own.
+    if (watched == m_table->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyAutoWidth();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "platform/widgets/GridStyleSheet.h"
 #include "platform/widgets/GridViewDef.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QTableView;
+class QTimer;
 
 namespace plat {
 
@@ -28,6 +30,7 @@ class ViewSortProxy;
 // aligned with the columns, an optional navigator. The focused row and the dataset's current
 // record are kept in step both ways. Row numbers of this class are rows as the view shows them
 // (after the view's own sort and filter); recordIndex() maps them to the dataset's rows.
+// The view follows the dataset's moves at screen speed, and at once when it is asked or used.
 class GridView : public QWidget
 {
     Q_OBJECT
@@ -145,6 +148,10 @@ private:
     void applyOptions();
     void applyStyleSheet();
     void applyAutoWidth();
+    // The view follows the dataset's record at screen speed (a walk over thousands of records
+    // moves the focus once a frame) and catches up at once whenever it is asked or used.
+    void followDataSet();
+    void catchUpWithDataSet() const;
     // Focuses the row of the model's row (the dataset's current record).
     void syncFromDataSet(int modelRow);
     int modelRow(int row) const;
@@ -175,6 +182,9 @@ private:
     QString m_incFilterText;
     int m_updateLock = 0;
     bool m_syncing = false;
+    QTimer *m_followTimer = nullptr;
+    QElapsedTimer m_lastFollow;
+    bool m_followPending = false;
     bool m_movingSection = false;
 };
 

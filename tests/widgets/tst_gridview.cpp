@@ -253,6 +253,41 @@ private slots:
         QCOMPARE(view.focusedRowIndex(), ds->RecNo() - 1);
     }
 
+    // A walk over many records moves the view once, when events run or the view is asked or
+    // used, not once per record; it then shows the dataset's record.
+    void viewFollowsAWalkOnceNotPerRecord()
+    {
+        auto ds = makeDocumentDataSet();
+        for (int i = 1; i <= 200; ++i)
+            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
+        ds->First();
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.focusedRowIndex(), 0);
+        QSignalSpy moves(view.tableView()->selectionModel(), &QItemSelectionModel::currentChanged);
+
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+        }
+        ds->SetRecNo(150);
+        QCOMPARE(moves.count(), 0);
+        QTRY_COMPARE(moves.count(), 1);
+        const QModelIndex current = view.tableView()->currentIndex();
+        QCOMPARE(current.row(), 149);
+        QVERIFY(
+            view.tableView()->viewport()->rect().contains(view.tableView()->visualRect(current)));
+        QCOMPARE(view.selectedRows(), QList<int>({149}));
+
+        // Asked or used before events run, the view is where the dataset is.
+        ds->SetRecNo(20);
+        QCOMPARE(view.focusedRowIndex(), 19);
+        ds->SetRecNo(10);
+        QTest::keyClick(view.tableView(), Qt::Key_Down);
+        QCOMPARE(ds->RecNo(), 11);
+        QCOMPARE(view.focusedRowIndex(), 10);
+    }
+
     void nestedDetailFollowsTheMaster()
     {
         auto ds = makeDocumentDataSet();
