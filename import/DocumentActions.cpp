@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTableView>
 #include <QWidget>
 
 void PaintBackground(QWidget *widget, const QColor &color)
@@ -63,14 +64,14 @@ void ClearDocumentGrids(plat::GridView *gvMain, plat::GridView *gvDtl, plat::Cli
         options.multiSelect = true;
         gvDtl->setOptions(options);
         gvDtl->selectAllRows();
-        gvDtl->window()->setFocus();
+        gvDtl->tableView()->setFocus(); // the document window's own grid, not the main window
         gvDtl->deleteSelectedRows();
         options.multiSelect = multiSelect;
         gvDtl->setOptions(options);
         master->Next();
     }
     gvMain->selectAllRows();
-    gvMain->window()->setFocus();
+    gvMain->tableView()->setFocus();
     gvMain->deleteSelectedRows();
     master->SetFilter(QString());
     master->SetFiltered(false);

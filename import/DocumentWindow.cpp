@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 
 DocumentWindow::DocumentWindow() : m_documents(new plat::ClientDataSet(this)) {}
 
@@ -132,6 +133,8 @@ void DocumentWindow::LoadArchive(const QString &lFileName, plat::ClientDataSet *
         }
         if (moreClosingSteps)
             moreClosingSteps();
+        // the keys go on in this window, in its documents
+        gvMain->tableView()->setFocus();
     };
     try {
         fmMain->UnZipFile(lFileName);

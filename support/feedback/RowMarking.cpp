@@ -52,7 +52,8 @@ void MarkSelectedRows(const QString &value, plat::ClientDataSet *dataSet, plat::
             dropPendingEdit(dataSet);
         if (recNo > 0)
             dataSet->SetRecNo(recNo);
-        if (recNo > 0 && view->focusedRowIndex() == recNo - 1)
+        // the focused row's record, not its place: a sorted view shows records elsewhere
+        if (recNo > 0 && view->recordIndex(view->focusedRowIndex()) == recNo - 1)
             markCurrent(dataSet, value);
     } catch (...) {
         if (!failure)

@@ -165,17 +165,18 @@ private slots:
         QCOMPARE(view.footer()->computeCount(), computed + 1);
     }
 
-    void markSelectedSkipsTheCurrentRecordWhenTheFocusIsElsewhere()
+    void markSelectedWritesTheCurrentRecordShownElsewhereInASortedView()
     {
         auto ds = fiveDocuments();
         plat::GridViewDef def = gridOf(ds.get());
         def.options.sortField = "DOCKEY"; // the view shows D-005 first
         plat::GridView view(def);
         ds->SetRecNo(1);
+        // the focused row is the current record, at another place than its number
         QCOMPARE(view.focusedRowIndex(), 4);
         view.clearSelection();
         MarkSelectedRows("T", ds.get(), &view);
-        QCOMPARE(marks(*ds), QStringLiteral("FFFFF"));
+        QCOMPARE(marks(*ds), QStringLiteral("TFFFF"));
         QCOMPARE(ds->RecNo(), 1);
     }
 
