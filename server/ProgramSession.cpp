@@ -19,19 +19,26 @@ QString identityOf(const QString &database)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// The company's name and path; its path alone when the profile cannot be read.
 QString labelOf(const CompanySession &company)
 {
-    return QStringLiteral("\"%1\" (%2)").arg(company.companyName(), company.path());
+    try {
+        return QStringLiteral("\"%1\" (%2)").arg(company.companyName(), company.path());
+    } catch (const plat::AutomationError &) {
+        return company.path();
+    }
 }
 
 // The other company's name, when its database opens; its path in any case.
 QString labelOfOther(const QString &database)
 {
+    std::unique_ptr<CompanySession> other;
     try {
-        return labelOf(CompanySession(database));
+        other = std::make_unique<CompanySession>(database);
     } catch (const plat::AutomationError &) {
         return database;
     }
+    return labelOf(*other);
 }
 
 } // namespace
@@ -92,10 +99,9 @@ void ProgramSession::evaluate()
     }
     const QString identity = identityOf(record->database);
     if (m_bound && identity != m_bound->identity) {
-        const QString ours = m_bound->label;
         refuse(QStringLiteral("Vantora Books is now logged into %1, not into %2 that this program "
-                              "started with; log back into that company or restart the program")
-                   .arg(labelOfOther(record->database), ours));
+                              "works with; log back into that company or restart the program")
+                   .arg(labelOfOther(record->database), m_bound->label));
         return;
     }
     if (!m_company) {

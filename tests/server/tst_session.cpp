@@ -2,6 +2,7 @@
 #include "platform/automation/AutomationError.h"
 #include "server/LoginRecord.h"
 #include "server/ProgramSession.h"
+#include "server/SqliteDb.h"
 
 #include <QDate>
 #include <QFile>
@@ -81,7 +82,7 @@ QString failureOf(const std::function<void()> &call)
 
 // The program has one accounting session: every server object, whenever it was made, works in
 // the company the login record names at the moment of the call, as long as that is the company
-// the program started with.
+// the program works with: the one it found logged in first.
 class TestSession : public QObject
 {
     Q_OBJECT
@@ -242,7 +243,7 @@ private slots:
         QVERIFY2(
             failure.contains(
                 QStringLiteral("now logged into %1, not into %2 that this program "
-                               "started with")
+                               "works with")
                     .arg(label(OurCompany, company.databasePath()), label(OtherCompany, other))),
             qPrintable(failure));
     }
@@ -269,6 +270,25 @@ private slots:
         const QString failure = failureOf([&] { company.server()->DBManager(); });
         QVERIFY2(failure.contains(QStringLiteral("now logged into %1, not into %2")
                                       .arg(missing, label(OurCompany, company.databasePath()))),
+                 qPrintable(failure));
+    }
+
+    void companyWithoutANameIsNamedByItsPath()
+    {
+        DemoCompany company(false);
+        const QString nameless = company.folder() + QStringLiteral("/nameless.db");
+        {
+            vantora::SqliteDb db(nameless, vantora::SqliteDb::Mode::Create);
+            db.exec(QStringLiteral("CREATE TABLE PROFILE (Remark TEXT)"));
+        }
+        company.loginTo(nameless);
+        auto server = company.server();
+        QCOMPARE(server->IsLogin(), true);
+        company.login();
+        QCOMPARE(server->IsLogin(), false);
+        const QString failure = failureOf([&] { server->DBManager(); });
+        QVERIFY2(failure.contains(
+                     QStringLiteral("not into %1 that this program works with").arg(nameless)),
                  qPrintable(failure));
     }
 
