@@ -152,6 +152,24 @@ int GridFooter::columnAt(int x) const
     return -1;
 }
 
+int GridFooter::minimumCellWidth(int column) const
+{
+    // Counts are measured at four digits and texts as they stand; sums follow the column's
+    // own numbers and are left out, so that measuring never computes the summaries.
+    const GridColumn &col = m_view->column(column);
+    QString text;
+    if (col.footer.kind == FooterSummary::Text)
+        text = col.footer.format;
+    else if (col.footer.kind == FooterSummary::Count)
+        text = col.footer.format.isEmpty() ? QLocale().toString(9999)
+                                           : FormatFloat(col.footer.format, 9999);
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics metrics(m_style.font.value_or(font()));
+    // The cell's inset (1 each side) and the text's padding (3 each side), as painted.
+    return metrics.horizontalAdvance(text) + 2 * 1 + 2 * 3 + 1;
+}
+
 void GridFooter::paintEvent(QPaintEvent *)
 {
     if (m_stale)

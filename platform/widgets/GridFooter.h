@@ -27,6 +27,8 @@ public:
     QRect cellRect(int column) const;
     int columnAt(int x) const;
     QSize sizeHint() const override;
+    // The width a column needs for its count or text summary to show whole.
+    int minimumCellWidth(int column) const;
     // How often the summaries were computed (for tests of the lazy update).
     int computeCount() const { return m_computeCount; }
 

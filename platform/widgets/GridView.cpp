@@ -317,8 +317,8 @@ void GridView::applyOptions()
 }
 
 // The shown columns share the view's width in their declared proportions, but none is made
-// narrower than its whole caption; when the captions need more than the view has, the columns
-// keep that minimum and the grid scrolls sideways.
+// narrower than its whole caption (or its footer's count or text); when the captions need more than
+// the view has, the columns keep that minimum and the grid scrolls sideways.
 void GridView::applyAutoWidth()
 {
     if (!m_options.autoWidth)
@@ -331,6 +331,8 @@ void GridView::applyAutoWidth()
             continue;
         shown << i;
         minimum[i] = std::max(8, m_header->sectionSizeHint(i));
+        if (m_options.footer)
+            minimum[i] = std::max(minimum[i], m_footer->minimumCellWidth(i));
     }
     const int available = m_table->viewport()->width();
     if (shown.isEmpty() || available <= 0)

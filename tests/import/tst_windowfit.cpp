@@ -1,6 +1,7 @@
 #include "DocumentWindowFixture.h"
 #include "import/DocumentWindow.h"
 #include "import/MdiChildForm.h"
+#include "platform/widgets/GridFooter.h"
 #include "platform/widgets/GridView.h"
 #include "shell/fmMainUnit.h"
 
@@ -89,6 +90,15 @@ void verifyGridReadsWhole(plat::GridView *grid)
         const QString caption = model->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
                  qPrintable(QStringLiteral("caption \"%1\" is cut").arg(caption)));
+        // A count or text under the column shows whole in its cell.
+        const QString footer = grid->footerText(c);
+        if (grid->column(c).footer.kind == plat::FooterSummary::Count && !footer.isEmpty()) {
+            const QFontMetrics footerMetrics(
+                grid->footer()->cellStyle().font.value_or(grid->footer()->font()));
+            QVERIFY2(footerMetrics.horizontalAdvance(footer) + 8 <=
+                         grid->footer()->cellRect(c).width(),
+                     qPrintable(QStringLiteral("footer \"%1\" is cut").arg(footer)));
+        }
         for (int r = 0; r < model->rowCount(); ++r) {
             const QVariant value = model->index(r, c).data();
             const QString text = value.toString();
