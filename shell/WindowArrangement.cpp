@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -19,14 +20,30 @@ QList<QMdiSubWindow *> tiledWindows(QMdiArea *area)
 
 // The client area is shared out evenly; a window whose share is below its minimum keeps its
 // minimum and the windows after it move on, so the area scrolls rather than the windows cover
-// each other's controls.
+// each other's controls. Where the windows need more than the area, the scroll bar that then
+// appears is left room, so that no window reaches under it.
 void tile(QMdiArea *area, bool sideBySide)
 {
     const QList<QMdiSubWindow *> windows = tiledWindows(area);
     if (windows.isEmpty())
         return;
-    const QRect client = area->viewport()->rect();
+    // The whole area, scroll bars shown now or not.
+    const QSize client = area->contentsRect().size();
     const int n = int(windows.size());
+    const int along = sideBySide ? client.width() : client.height();
+    QList<int> extents;
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        const QSize minimum = windows.at(i)->minimumSize();
+        const int share = along * (i + 1) / n - along * i / n;
+        extents << std::max(share, sideBySide ? minimum.width() : minimum.height());
+        total += extents.last();
+    }
+    int across = sideBySide ? client.height() : client.width();
+    if (total > along) {
+        across -= sideBySide ? area->horizontalScrollBar()->sizeHint().height()
+                             : area->verticalScrollBar()->sizeHint().width();
+    }
     int next = 0;
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow *w = windows.at(i);
@@ -34,14 +51,10 @@ void tile(QMdiArea *area, bool sideBySide)
             w->showNormal();
         const QSize minimum = w->minimumSize();
         if (sideBySide) {
-            const int share = client.width() * (i + 1) / n - client.width() * i / n;
-            const int width = std::max(share, minimum.width());
-            w->setGeometry(next, 0, width, std::max(client.height(), minimum.height()));
+            w->setGeometry(next, 0, extents.at(i), std::max(across, minimum.height()));
             next += w->width(); // a window may also be held to a maximum
         } else {
-            const int share = client.height() * (i + 1) / n - client.height() * i / n;
-            const int height = std::max(share, minimum.height());
-            w->setGeometry(0, next, std::max(client.width(), minimum.width()), height);
+            w->setGeometry(0, next, std::max(across, minimum.width()), extents.at(i));
             next += w->height();
         }
     }

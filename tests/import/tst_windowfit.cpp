@@ -214,8 +214,12 @@ private slots:
                 QVERIFY(!windows.at(i)->subWindow()->geometry().intersects(
                     windows.at(j)->subWindow()->geometry()));
         }
-        // What does not fit is reached by scrolling the client area.
+        // What does not fit is reached by scrolling the client area, which scrolls one way
+        // only: the windows leave room for its scroll bar.
         QMdiArea *area = m_app->main->MDIClient();
+        QCoreApplication::processEvents();
+        QVERIFY(area->horizontalScrollBar()->maximum() == 0 ||
+                area->verticalScrollBar()->maximum() == 0);
         const bool scrolls =
             area->horizontalScrollBar()->maximum() > 0 || area->verticalScrollBar()->maximum() > 0;
         const QRect client = area->viewport()->rect();
