@@ -3,6 +3,7 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Variant.h"
 #include "server/demo/DocumentPacket.h"
+#include "server/demo/ExportedDocument.h"
 #include "server/demo/ZipWriter.h"
 
 #include <QDate>
@@ -10,119 +11,9 @@
 #include <QHash>
 
 using vantora::PacketField;
-using K = PacketField::Kind;
 using Values = QHash<QString, plat::Variant>;
 
 namespace {
-
-// The header of a stock document as the exporter writes it (55 fields besides the lines).
-const QList<PacketField> &headerFields()
-{
-    static const QList<PacketField> fields = {
-        {"DocKey", K::Integer},
-        {"DocNo", K::String, 20},
-        {"DocNoEx", K::String, 20},
-        {"DocDate", K::Date},
-        {"PostDate", K::Date},
-        {"Code", K::String, 10},
-        {"CompanyName", K::String, 100},
-        {"Address1", K::String, 40},
-        {"Address2", K::String, 40},
-        {"Address3", K::String, 40},
-        {"Address4", K::String, 40},
-        {"Phone1", K::String, 30},
-        {"Fax1", K::String, 30},
-        {"Attention", K::String, 70},
-        {"Area", K::String, 10},
-        {"Agent", K::String, 10},
-        {"Project", K::String, 20},
-        {"Terms", K::String, 10},
-        {"CurrencyCode", K::String, 6},
-        {"CurrencyRate", K::Fixed, 14, 6},
-        {"Description", K::String, 150},
-        {"Cancelled", K::String, 1},
-        {"DocAmt", K::Fixed, 16, 2},
-        {"LocalDocAmt", K::Fixed, 16, 2},
-        {"LandingCost1", K::Fixed, 16, 2},
-        {"LandingCost2", K::Fixed, 16, 2},
-        {"LocalTotalWithCost", K::Fixed, 16, 2},
-        {"D_DocNo", K::String, 20},
-        {"D_PaymentMethod", K::String, 10},
-        {"D_ChequeNumber", K::String, 20},
-        {"D_BankCharge", K::Fixed, 19, 2},
-        {"D_Amount", K::Fixed, 16, 2},
-        {"Validity", K::String, 150},
-        {"DeliveryTerm", K::String, 150},
-        {"CC", K::String, 150},
-        {"DocRef1", K::String, 25},
-        {"DocRef2", K::String, 25},
-        {"DocRef3", K::String, 25},
-        {"DocRef4", K::String, 25},
-        {"BranchName", K::String, 100},
-        {"DAddress1", K::String, 40},
-        {"DAddress2", K::String, 40},
-        {"DAddress3", K::String, 40},
-        {"DAddress4", K::String, 40},
-        {"DAttention", K::String, 70},
-        {"DPhone1", K::String, 30},
-        {"DFax1", K::String, 30},
-        {"Attachments", K::Memo},
-        {"Note", K::Memo},
-        {"UpdateCount", K::Integer},
-        {"Transferable", K::String, 1},
-        {"PrintCount", K::Integer},
-        {"Changed", K::String, 1},
-        {"LastModified", K::Date},
-        {"BranchCode", K::String, 10},
-    };
-    return fields;
-}
-
-// A line of a stock document (38 fields).
-const QList<PacketField> &lineFields()
-{
-    static const QList<PacketField> fields = {
-        {"DtlKey", K::Integer},
-        {"Dockey", K::Integer},
-        {"Seq1", K::Integer},
-        {"Seq", K::Integer},
-        {"StyleID", K::String, 5},
-        {"Number", K::String, 5},
-        {"ItemCode", K::String, 30},
-        {"Location", K::String, 20},
-        {"Project", K::String, 20},
-        {"Description", K::String, 200},
-        {"Description2", K::String, 200},
-        {"Description3", K::Memo},
-        {"Qty", K::Fixed, 18, 8},
-        {"UOM", K::String, 10},
-        {"Rate", K::Fixed, 16, 8},
-        {"SQty", K::Fixed, 18, 8},
-        {"SUOMQty", K::Fixed, 18, 8},
-        {"UnitPrice", K::Fixed, 18, 8},
-        {"Disc", K::String, 20},
-        {"Tax", K::String, 10},
-        {"TaxAmt", K::Fixed, 16, 2},
-        {"LocalTaxAmt", K::Fixed, 16, 2},
-        {"Amount", K::Fixed, 16, 2},
-        {"LocalAmount", K::Fixed, 16, 2},
-        {"LandingCost1", K::Fixed, 16, 2},
-        {"LandingCost2", K::Fixed, 16, 2},
-        {"Printable", K::String, 1},
-        {"FromDocType", K::String, 2},
-        {"FromDocKey", K::Integer},
-        {"FromDtlKey", K::Integer},
-        {"Transferable", K::String, 1},
-        {"Remark1", K::String, 200},
-        {"Remark2", K::String, 200},
-        {"CompanyItemCode", K::String, 30},
-        {"TaxInclusive", K::Integer},
-        {"TaxRate", K::String, 20},
-        {"Changed", K::String, 1},
-        {"LastModified", K::Date},
-    };
-    return fields;
-}
 
 // Suppliers of the demo company trading in its base currency, with their own details.
 struct Supplier
@@ -196,6 +87,11 @@ QList<plat::Variant> inOrder(const QList<PacketField> &fields, const Values &val
 
 QByteArray documentPacket(int i, int lineCount)
 {
+    // The exporter writes every field: 55 in the header, 38 in each line.
+    static const QList<PacketField> headerFields =
+        vantora::StockHeaderFields(vantora::ExportScope::Full);
+    static const QList<PacketField> lineFields =
+        vantora::StockLineFields(vantora::ExportScope::Full);
     const Supplier &s = Suppliers[i % 2];
     const int docKey = 100000 + i;
     const QDate date = QDate(2024, 1, 2).addDays(i % 360);
@@ -256,7 +152,7 @@ QByteArray documentPacket(int i, int lineCount)
             {"Changed", text("F")},
             {"LastModified", date},
         };
-        lines << inOrder(lineFields(), line);
+        lines << inOrder(lineFields, line);
     }
 
     const Values header{
@@ -316,8 +212,8 @@ QByteArray documentPacket(int i, int lineCount)
         {"LastModified", date},
         {"BranchCode", QStringLiteral("HQ")},
     };
-    return vantora::writeDocumentPacket(headerFields(), inOrder(headerFields(), header),
-                                        lineFields(), lines);
+    return vantora::writeDocumentPacket(headerFields, inOrder(headerFields, header), lineFields,
+                                        lines);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "server/demo/DemoArchives.h"
 
 #include "server/demo/DocumentPacket.h"
+#include "server/demo/ExportedDocument.h"
 #include "server/demo/ZipWriter.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@ namespace vantora {
 
 namespace {
 
-using K = PacketField::Kind;
 using Values = QList<plat::Variant>;
 
 plat::Variant money(double amount)
@@ -21,108 +21,6 @@ plat::Variant money(double amount)
 plat::Variant textOrNull(const char *text)
 {
     return text ? plat::Variant(QString::fromUtf8(text)) : plat::Variant::null();
-}
-
-const QList<PacketField> &stockHeaderFields()
-{
-    static const QList<PacketField> fields = {
-        {"DocKey", K::Integer},          {"DocNo", K::String, 20},
-        {"DocNoEx", K::String, 20},      {"DocDate", K::Date},
-        {"PostDate", K::Date},           {"Code", K::String, 10},
-        {"CompanyName", K::String, 100}, {"Address1", K::String, 40},
-        {"Address2", K::String, 40},     {"Address3", K::String, 40},
-        {"Address4", K::String, 40},     {"Phone1", K::String, 30},
-        {"Fax1", K::String, 30},         {"Attention", K::String, 70},
-        {"Area", K::String, 10},         {"Agent", K::String, 10},
-        {"Project", K::String, 20},      {"Terms", K::String, 10},
-        {"CurrencyCode", K::String, 6},  {"CurrencyRate", K::Fixed, 14, 6},
-        {"Description", K::String, 150}, {"Cancelled", K::String, 1},
-        {"DocAmt", K::Fixed, 16, 2},     {"LocalDocAmt", K::Fixed, 16, 2},
-        {"Validity", K::String, 150},    {"DeliveryTerm", K::String, 150},
-        {"CC", K::String, 150},          {"DocRef1", K::String, 25},
-        {"DocRef2", K::String, 25},      {"BranchName", K::String, 100},
-        {"DAddress1", K::String, 40},    {"DAddress2", K::String, 40},
-        {"DAttention", K::String, 70},   {"DPhone1", K::String, 30},
-        {"Transferable", K::String, 1},
-    };
-    return fields;
-}
-
-const QList<PacketField> &stockLineFields()
-{
-    static const QList<PacketField> fields = {
-        {"DtlKey", K::Integer},
-        {"Dockey", K::Integer},
-        {"Seq", K::Integer},
-        {"StyleID", K::String, 5},
-        {"Number", K::String, 5},
-        {"ItemCode", K::String, 30},
-        {"Location", K::String, 20},
-        {"Project", K::String, 20},
-        {"Description", K::String, 200},
-        {"Description2", K::String, 200},
-        {"Description3", K::Memo},
-        {"Qty", K::Fixed, 18, 8},
-        {"UOM", K::String, 10},
-        {"Rate", K::Fixed, 16, 8},
-        {"SQty", K::Fixed, 18, 8},
-        {"SUOMQty", K::Fixed, 18, 8},
-        {"UnitPrice", K::Fixed, 18, 8},
-        {"Disc", K::String, 20},
-        {"Tax", K::String, 10},
-        {"TaxRate", K::String, 20},
-        {"TaxInclusive", K::Integer},
-        {"TaxAmt", K::Fixed, 16, 2},
-        {"Amount", K::Fixed, 16, 2},
-        {"Remark1", K::String, 200},
-        {"Remark2", K::String, 200},
-    };
-    return fields;
-}
-
-const QList<PacketField> &accountHeaderFields()
-{
-    static const QList<PacketField> fields = {
-        {"DocKey", K::Integer},
-        {"DocNo", K::String, 20},
-        {"DocNoEx", K::String, 20},
-        {"Code", K::String, 10},
-        {"DocDate", K::Date},
-        {"PostDate", K::Date},
-        {"Journal", K::String, 10},
-        {"Terms", K::String, 10},
-        {"DueDate", K::Date},
-        {"Description", K::String, 150},
-        {"Area", K::String, 10},
-        {"Agent", K::String, 10},
-        {"Project", K::String, 20},
-        {"CurrencyCode", K::String, 6},
-        {"CurrencyRate", K::Fixed, 14, 6},
-        {"DocAmt", K::Fixed, 16, 2},
-        {"LocalDocAmt", K::Fixed, 16, 2},
-        {"PaymentAmt", K::Fixed, 16, 2},
-        {"Cancelled", K::String, 1},
-    };
-    return fields;
-}
-
-const QList<PacketField> &accountLineFields()
-{
-    static const QList<PacketField> fields = {
-        {"DtlKey", K::Integer},
-        {"DocKey", K::Integer},
-        {"Seq", K::Integer},
-        {"Account", K::String, 10},
-        {"Project", K::String, 20},
-        {"Description", K::String, 80},
-        {"Tax", K::String, 10},
-        {"TaxRate", K::String, 20},
-        {"Amount", K::Fixed, 16, 2},
-        {"TaxAmt", K::Fixed, 16, 2},
-        {"AmountWithTax", K::Fixed, 16, 2},
-        {"TaxInclusive", K::Integer},
-    };
-    return fields;
 }
 
 // The trading partners as the exporter names them: our own codes for most, and one code of the
@@ -193,17 +91,6 @@ struct ArchivePlan
     // their makers' languages (with the English text as the second description).
     bool wideText = false;
 };
-
-QList<PacketField> widened(QList<PacketField> fields)
-{
-    for (PacketField &f : fields) {
-        if (f.kind == K::String)
-            f.kind = K::WideString;
-        else if (f.kind == K::Memo)
-            f.kind = K::WideMemo;
-    }
-    return fields;
-}
 
 const Partner &partnerFor(const ArchivePlan &plan, int i)
 {
@@ -322,9 +209,9 @@ QString writeStockArchive(const QString &folder, const ArchivePlan &plan)
             QStringLiteral("03-3168 0000"),
             QStringLiteral("T")};
         const QList<PacketField> headerFields =
-            plan.wideText ? widened(stockHeaderFields()) : stockHeaderFields();
+            plan.wideText ? Widened(StockHeaderFields()) : StockHeaderFields();
         const QList<PacketField> lineFields =
-            plan.wideText ? widened(stockLineFields()) : stockLineFields();
+            plan.wideText ? Widened(StockLineFields()) : StockLineFields();
         zip.addFile(docNo + QStringLiteral(".XML"),
                     writeDocumentPacket(headerFields, header, lineFields, lines), methodFor(i));
     }
@@ -378,7 +265,7 @@ QString writeAccountArchive(const QString &folder, const ArchivePlan &plan)
                             money(0),
                             QStringLiteral("F")};
         zip.addFile(docNo + QStringLiteral(".XML"),
-                    writeDocumentPacket(accountHeaderFields(), header, accountLineFields(), lines),
+                    writeDocumentPacket(AccountHeaderFields(), header, AccountLineFields(), lines),
                     methodFor(i));
     }
     zip.finish();

@@ -122,10 +122,10 @@ QString unicodeArchive(const QString &path, bool stock)
         line["Description3"] = kLineMemo;
         line["Remark1"] = kRemark;
     }
-    const bool written =
-        stock ? writeArchive(path, widened(stockHeaderFields()), widened(stockLineFields()), {doc})
-              : writeArchive(path, widened(accountHeaderFields()), widened(accountLineFields()),
-                             {doc});
+    const bool written = stock ? writeArchive(path, vantora::Widened(stockHeaderFields()),
+                                              vantora::Widened(stockLineFields()), {doc})
+                               : writeArchive(path, vantora::Widened(accountHeaderFields()),
+                                              vantora::Widened(accountLineFields()), {doc});
     return written ? path : QString();
 }
 

@@ -6,6 +6,7 @@
 #include "ZipArchiveBuilder.h"
 #include "platform/core/Currency.h"
 #include "server/demo/DocumentPacket.h"
+#include "server/demo/ExportedDocument.h"
 
 #include <QDate>
 #include <QMap>
@@ -25,99 +26,37 @@ inline plat::Variant fixed(double value, int decimals)
     return *plat::Decimal::fromDouble(value, decimals);
 }
 
-inline const PacketFields &stockHeaderFields()
+// The fields these tests write: a short header, the standard lines.
+inline PacketFields stockHeaderFields()
 {
-    using K = vantora::PacketField::Kind;
-    static const PacketFields fields = {
-        {"DocKey", K::Integer},
-        {"DocNo", K::String, 20},
-        {"DocDate", K::Date},
-        {"Code", K::String, 10},
-        {"CompanyName", K::String, 100},
-        {"Terms", K::String, 10},
-        {"Agent", K::String, 10},
-        {"Area", K::String, 10},
-        {"Project", K::String, 20},
-        {"CurrencyCode", K::String, 6},
-        {"CurrencyRate", K::Fixed, 14, 6},
-        {"DocAmt", K::Fixed, 16, 2},
-        {"Description", K::String, 150},
-    };
-    return fields;
+    return vantora::PacketFieldsNamed(vantora::StockHeaderFields(),
+                                      {"DocKey", "DocNo", "DocDate", "Code", "CompanyName", "Terms",
+                                       "Agent", "Area", "Project", "CurrencyCode", "CurrencyRate",
+                                       "DocAmt", "Description"});
 }
 
 // Every packet field the sales and purchase window reads from a line.
-inline const PacketFields &stockLineFields()
+inline PacketFields stockLineFields()
 {
-    using K = vantora::PacketField::Kind;
-    static const PacketFields fields = {
-        {"DtlKey", K::Integer},
-        {"Dockey", K::Integer},
-        {"Seq", K::Integer},
-        {"StyleID", K::String, 5},
-        {"Number", K::String, 5},
-        {"ItemCode", K::String, 30},
-        {"Location", K::String, 20},
-        {"Project", K::String, 20},
-        {"Description", K::String, 200},
-        {"Description2", K::String, 200},
-        {"Description3", K::Memo},
-        {"Qty", K::Fixed, 18, 8},
-        {"UOM", K::String, 10},
-        {"Rate", K::Fixed, 16, 8},
-        {"SQty", K::Fixed, 18, 8},
-        {"SUOMQty", K::Fixed, 18, 8},
-        {"UnitPrice", K::Fixed, 18, 8},
-        {"Disc", K::String, 20},
-        {"Tax", K::String, 10},
-        {"TaxRate", K::String, 20},
-        {"TaxInclusive", K::Integer},
-        {"TaxAmt", K::Fixed, 16, 2},
-        {"Amount", K::Fixed, 16, 2},
-        {"Remark1", K::String, 200},
-        {"Remark2", K::String, 200},
-    };
+    return vantora::StockLineFields();
+}
+
+// A short header whose date is written as text, with a field the window does not know.
+inline PacketFields accountHeaderFields()
+{
+    PacketFields fields = vantora::PacketFieldsNamed(
+        vantora::AccountHeaderFields(), {"DocKey", "DocNo", "Code", "Terms", "Description", "Area",
+                                         "Agent", "Project", "CurrencyCode", "DocAmt"});
+    fields.insert(3, {"DocDate", vantora::PacketField::Kind::String, 20});
+    fields << vantora::PacketField{"Unknown", vantora::PacketField::Kind::String, 10};
     return fields;
 }
 
-inline const PacketFields &accountHeaderFields()
+inline PacketFields accountLineFields()
 {
-    using K = vantora::PacketField::Kind;
-    static const PacketFields fields = {
-        {"DocKey", K::Integer},      {"DocNo", K::String, 20},
-        {"Code", K::String, 10},     {"DocDate", K::String, 20},
-        {"Terms", K::String, 10},    {"Description", K::String, 150},
-        {"Area", K::String, 10},     {"Agent", K::String, 10},
-        {"Project", K::String, 20},  {"CurrencyCode", K::String, 6},
-        {"DocAmt", K::Fixed, 16, 2}, {"Unknown", K::String, 10},
-    };
-    return fields;
-}
-
-inline const PacketFields &accountLineFields()
-{
-    using K = vantora::PacketField::Kind;
-    static const PacketFields fields = {
-        {"DtlKey", K::Integer},      {"DocKey", K::Integer},
-        {"Seq", K::Integer},         {"Account", K::String, 10},
-        {"Project", K::String, 20},  {"Description", K::String, 80},
-        {"Tax", K::String, 10},      {"Amount", K::Fixed, 16, 2},
-        {"TaxAmt", K::Fixed, 16, 2}, {"AmountWithTax", K::Fixed, 16, 2},
-    };
-    return fields;
-}
-
-// The same fields as a Unicode exporter declares them: its text fields hold wide text.
-inline PacketFields widened(PacketFields fields)
-{
-    using K = vantora::PacketField::Kind;
-    for (vantora::PacketField &f : fields) {
-        if (f.kind == K::String)
-            f.kind = K::WideString;
-        else if (f.kind == K::Memo)
-            f.kind = K::WideMemo;
-    }
-    return fields;
+    return vantora::PacketFieldsNamed(vantora::AccountLineFields(),
+                                      {"DtlKey", "DocKey", "Seq", "Account", "Project",
+                                       "Description", "Tax", "Amount", "TaxAmt", "AmountWithTax"});
 }
 
 inline QList<plat::Variant> valuesOf(const PacketFields &fields, const Values &values)

@@ -341,7 +341,7 @@ private slots:
         const auto packet = [&](const PacketFields &header, const PacketFields &lines,
                                 const TestDocument &doc) {
             if (fields == "wide")
-                return documentPacket(widened(header), widened(lines), doc);
+                return documentPacket(vantora::Widened(header), vantora::Widened(lines), doc);
             const QByteArray bytes = documentPacket(header, lines, doc);
             return fields == "8-bit" ? bytes : declaredWide(bytes);
         };
@@ -402,8 +402,8 @@ private slots:
         TestDocument doc = goodStockDocument(docNo, 1, 1);
         doc.fileName = "A.XML";
         const QString path = m_app->dir.filePath("docno.zip");
-        QVERIFY(
-            writeArchive(path, widened(stockHeaderFields()), widened(stockLineFields()), {doc}));
+        QVERIFY(writeArchive(path, vantora::Widened(stockHeaderFields()),
+                             vantora::Widened(stockLineFields()), {doc}));
         load(path);
         QCOMPARE(m_app->prompts.errors, QStringList());
         QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({loaded}));
