@@ -5,8 +5,10 @@
 #include "shell/WindowList.h"
 #include "shell/fmMainUnit.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWindowStateChangeEvent>
@@ -63,8 +65,6 @@ MdiChildForm::MdiChildForm() : QWidget(nullptr)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_subWindow = sub;
     fmMain->MDIClient()->addSubWindow(sub);
-    // The window's own buttons come before the main window's menu bar with the same letter.
-    new plat::MnemonicPrecedence(this);
 }
 
 MdiChildForm::~MdiChildForm()
@@ -213,6 +213,17 @@ void MdiChildForm::DefaultSysCommand(unsigned command)
 
 bool MdiChildForm::event(QEvent *event)
 {
+    // The window's own buttons come before the main window's menu bar with the same letter: the
+    // shortcut of the menu is held back, and the key press clicks the button.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (QAbstractButton *button =
+                plat::MnemonicButton(this, *static_cast<QKeyEvent *>(event))) {
+            if (event->type() == QEvent::KeyPress)
+                button->click();
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == SysCommandEvent::eventType()) {
         SysCommandMessage message{static_cast<SysCommandEvent *>(event)->command, 0};
         plat::runGuarded([&] { HandleSysCommand(message); }, this);

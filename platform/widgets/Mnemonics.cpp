@@ -1,7 +1,6 @@
 #include "platform/widgets/Mnemonics.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -21,32 +20,6 @@ QAbstractButton *MnemonicButton(const QWidget *scope, const QKeyEvent &key)
             return button;
     }
     return nullptr;
-}
-
-MnemonicPrecedence::MnemonicPrecedence(QWidget *scope) : QObject(scope), m_scope(scope)
-{
-    // Key events go to the focused widget first; only an application filter sees them before it.
-    qApp->installEventFilter(this);
-}
-
-bool MnemonicPrecedence::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
-        return false;
-    if (!watched->isWidgetType())
-        return false;
-    auto *target = static_cast<QWidget *>(watched);
-    if (target != m_scope && !m_scope->isAncestorOf(target))
-        return false;
-    QAbstractButton *button = MnemonicButton(m_scope, *static_cast<QKeyEvent *>(event));
-    if (!button)
-        return false;
-    // An accepted override holds the menu's shortcut back; the key press itself clicks.
-    if (type == QEvent::KeyPress)
-        button->click();
-    event->accept();
-    return true;
 }
 
 } // namespace plat

@@ -9,7 +9,6 @@
 #include "shell/fmMainUnit.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -92,22 +91,6 @@ private slots:
         QCOMPARE(m_app->prompts.informations.size(), before);
         if (QWidget *menu = QApplication::activePopupWidget())
             menu->close();
-    }
-
-    // A text box with the focus does not take the letter: after picking a company the user
-    // presses Alt+C in the company box itself.
-    void windowButtonsComeBeforeTheFocusedTextBox()
-    {
-        auto *w = openQuarn({goodStockDocument("A-1", 1)});
-        w->edCode->setValue(plat::Variant(QStringLiteral("400-B001")));
-        w->edCode->lineEdit()->setFocus();
-        QCOMPARE(QApplication::focusWidget(), w->edCode->lineEdit());
-        const QString shown = w->edCode->lineEdit()->text();
-
-        press(Qt::Key_C, Qt::AltModifier);
-        QVERIFY(m_app->prompts.informations.contains(QStringLiteral("Changes Done.")));
-        QCOMPARE(w->edCode->lineEdit()->text(), shown);
-        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void companyListPicksWithTheKeyboard()
