@@ -4,14 +4,21 @@
 #include "shell/Verification.h"
 #include "support/OptionsFile.h"
 
-QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType)
+namespace {
+
+std::unique_ptr<plat::ClientDataSet> readTaxMap(const QString &optionsFile)
+{
+    plat::Variant taxList;
+    ReadOptionValue(optionsFile, QStringLiteral("TaxList"), taxList);
+    auto map = std::make_unique<plat::ClientDataSet>();
+    map->SetXMLData(taxList.toText());
+    return map;
+}
+
+QString lookUp(plat::ClientDataSet &map, const QString &oCode, const QString &aType)
 {
     const QString resultColumn =
         aType == QLatin1String("PHTax") ? QStringLiteral("SLTax") : QStringLiteral("PHTax");
-    plat::Variant taxList;
-    ReadOptionValue(optionsFile, QStringLiteral("TaxList"), taxList);
-    plat::ClientDataSet map;
-    map.SetXMLData(taxList.toText());
     map.FieldByName(aType); // an unknown column fails here, before filtering
     map.SetFilter(aType + QLatin1Char('=') + QuotedSql(oCode));
     map.SetFiltered(true);
@@ -19,4 +26,34 @@ QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QStri
         return oCode;
     map.First();
     return map.FieldByName(resultColumn)->AsString();
+}
+
+} // namespace
+
+TaxCodeMap::TaxCodeMap() = default;
+TaxCodeMap::~TaxCodeMap() = default;
+
+QString TaxCodeMap::GetTaxCode(const QString &optionsFile, const QString &oCode,
+                               const QString &aType)
+{
+    if (!m_map || optionsFile != m_file || !m_stamp.unchanged(optionsFile))
+        load(optionsFile);
+    return lookUp(*m_map, oCode, aType);
+}
+
+void TaxCodeMap::load(const QString &optionsFile)
+{
+    m_map.reset();
+    m_stamp.clear();
+    // Taken before the read: a write in between shows as a change at the next call.
+    FileStamp stamp;
+    stamp.take(optionsFile);
+    m_map = readTaxMap(optionsFile);
+    m_file = optionsFile;
+    m_stamp = stamp;
+}
+
+QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType)
+{
+    return lookUp(*readTaxMap(optionsFile), oCode, aType);
 }

@@ -1,10 +1,37 @@
 #pragma once
 
-#include <QString>
+#include "support/FileStamp.h"
 
-// Translates a tax code of the other company through the tax map kept under option "TaxList"
-// of the options file, read afresh at every call. aType names the map's column that holds
-// oCode ("SLTax" or "PHTax"); the answer is the first matching row's other column. A code the
-// map does not hold is kept as it is. Fails when the options file cannot be read, "TaxList" is
-// missing or empty, or aType names no column of the map.
+#include <QString>
+#include <memory>
+
+namespace plat {
+class ClientDataSet;
+}
+
+// Translates tax codes of the other company through the tax map kept under option "TaxList" of
+// the options file. aType names the map's column that holds oCode ("SLTax" or "PHTax"); the answer
+// is the first matching row's other column. A code the map does not hold is kept as it is. Fails
+// when the options file cannot be read, "TaxList" is missing or empty, or aType names no column
+// of the map.
+//
+// The answers are always those of the map as the file holds it at the moment of the call; the
+// map is read and parsed again only when the file may have changed since it was last read.
+class TaxCodeMap
+{
+public:
+    TaxCodeMap();
+    ~TaxCodeMap();
+
+    QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType);
+
+private:
+    void load(const QString &optionsFile);
+
+    QString m_file;
+    FileStamp m_stamp;
+    std::unique_ptr<plat::ClientDataSet> m_map;
+};
+
+// One translation with nothing kept: the options file is read for this call alone.
 QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType);

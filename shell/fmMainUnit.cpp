@@ -226,7 +226,9 @@ bool TfmMain::VerifyGLAcc(const QString &lGLCode)
 
 QString TfmMain::GetTaxCode(const QString &oCode, const QString &aType)
 {
-    return ::GetTaxCode(sOptionPath, oCode, aType);
+    if (!m_taxCodes)
+        m_taxCodes = std::make_unique<TaxCodeMap>();
+    return m_taxCodes->GetTaxCode(sOptionPath, oCode, aType);
 }
 
 void TfmMain::SetDisplayFormat(plat::ClientDataSet *Acds)

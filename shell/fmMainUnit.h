@@ -12,6 +12,7 @@
 
 class ActionRunner;
 class ApplicationEvents;
+class TaxCodeMap;
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -83,7 +84,7 @@ public:
     // CC special account.
     bool VerifyGLAcc(const QString &lGLCode);
     // The tax map's code for oCode found in column aType ("SLTax" or "PHTax"); oCode itself when
-    // the map does not hold it.
+    // the map does not hold it. The map is the one the options file holds at the moment.
     QString GetTaxCode(const QString &oCode, const QString &aType);
     // Display formats of the options file for the dataset's Float and FMTBcd fields.
     void SetDisplayFormat(plat::ClientDataSet *Acds);
@@ -189,6 +190,7 @@ private:
     std::shared_ptr<plat::IBizApp> BizApp;
     std::shared_ptr<plat::IBizObject> BizObject;
     std::unique_ptr<plat::ClientDataSet> cdsProfile;
+    std::unique_ptr<TaxCodeMap> m_taxCodes;
 };
 
 // The one main window of the run; document windows address it directly.

@@ -120,6 +120,33 @@ private slots:
         QCOMPARE(GetTaxCode(m_options, "SR", "SLTax"), QStringLiteral("IM"));
     }
 
+    // A kept map answers as the file holds it at each call: a map stored between two calls, at
+    // once and of the same size, is the next call's map; failures fail again at every call.
+    void keptMapFollowsTheFile()
+    {
+        TaxCodeMap codes;
+        QVERIFY_THROWS_EXCEPTION(plat::Exception, codes.GetTaxCode(m_options, "SR", "SLTax"));
+        WriteOptionValue(m_options, "TaxList", taxMapXml({{1, "SR", "TX"}}), "Memo");
+        QCOMPARE(codes.GetTaxCode(m_options, "SR", "SLTax"), QStringLiteral("TX"));
+        QCOMPARE(codes.GetTaxCode(m_options, "TX", "PHTax"), QStringLiteral("SR"));
+        QVERIFY_THROWS_EXCEPTION(plat::Exception, codes.GetTaxCode(m_options, "SR", "Tax"));
+        WriteOptionValue(m_options, "TaxList", taxMapXml({{1, "SR", "IM"}}), "Memo");
+        QCOMPARE(codes.GetTaxCode(m_options, "SR", "SLTax"), QStringLiteral("IM"));
+        QCOMPARE(codes.GetTaxCode(m_options, "SR", "SLTax"), QStringLiteral("IM"));
+
+        // Another options file holds its own map, or none.
+        const QString other = m_dir->filePath("OtherOptions");
+        QVERIFY(QFile::copy(m_options, other));
+        WriteOptionValue(other, "TaxList", taxMapXml({{1, "SR", "ZR"}}), "Memo");
+        QCOMPARE(codes.GetTaxCode(other, "SR", "SLTax"), QStringLiteral("ZR"));
+        QCOMPARE(codes.GetTaxCode(m_options, "SR", "SLTax"), QStringLiteral("IM"));
+
+        WriteOptionValue(m_options, "TaxList", QString(), "Memo");
+        QVERIFY_THROWS_EXCEPTION(plat::Exception, codes.GetTaxCode(m_options, "SR", "SLTax"));
+        QVERIFY(QFile::remove(other));
+        QVERIFY_THROWS_EXCEPTION(plat::Exception, codes.GetTaxCode(other, "SR", "SLTax"));
+    }
+
     void emptyMapKeepsEveryCode()
     {
         WriteOptionValue(m_options, "TaxList", taxMapXml({}), "Memo");

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <ctime>
+#include <sys/types.h>
+
+// What a file was when it was read, to tell later without reading it again whether it is still
+// the same: its identity, size and change times. A write can fall within the same tick of the
+// file system's clock as the reading, leaving every time as it was; while the times are that
+// recent the file's contents are compared instead.
+class FileStamp
+{
+public:
+    // Takes the file as it is now; call it before reading the file for use, so that a write in
+    // between shows as a change.
+    void take(const QString &fileName);
+    // True only when the file is certainly as it was taken: false when it may have changed, can
+    // no longer be examined, or nothing was taken.
+    bool unchanged(const QString &fileName);
+    void clear();
+
+private:
+    struct Status
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Status &other) const;
+    };
+    static bool status(const QByteArray &path, Status &into);
+    bool tooRecent() const;
+
+    QByteArray m_path;
+    Status m_status;
+    timespec m_takenAt{};
+    QByteArray m_contents; // kept only while the times are too recent to tell
+    bool m_taken = false;
+};
