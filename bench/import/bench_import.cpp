@@ -1,14 +1,18 @@
 // A whole import of a large archive through the program's own windows: extraction, loading,
 // Change, Verify and Post of a purchase invoice archive into a demo company, each in documents
-// per second, then the peak resident memory.
+// per second, then the peak resident memory. Beside Post it times the floor of Post: the same
+// documents inserted straight into a copy of the company database (one transaction each, WAL, the
+// server's sync setting), and prints Post's share of that rate, the whole import's time and the
+// peak memory's share of the archive's XML.
 //
-//   bench_import [documents=5000] [--quiet-grids]
+//   bench_import [--documents N] [--quiet-grids]      (N: 5000 unless given; "bench_import N" too)
 //
 // --quiet-grids keeps the grids from following the rows during Change and Post (the datasets'
 // controls are disabled around the two clicks), to show what the grids cost there.
 
 #include "DocumentWindowFixture.h"
 #include "LargeArchive.h"
+#include "RawInserts.h"
 #include "import/fmQuarnUnit.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Field.h"
@@ -108,8 +112,12 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--quiet-grids") == 0)
             quietGrids = true;
-        else
+        else if (qstrcmp(argv[i], "--documents") == 0 && i + 1 < argc)
+            documents = std::max(1, std::atoi(argv[++i]));
+        else if (argv[i][0] != '-')
             documents = std::max(1, std::atoi(argv[i]));
+        else
+            return fail(QStringLiteral("usage: bench_import [--documents N] [--quiet-grids]"));
     }
 
     DocumentWindowFixture app;
@@ -179,6 +187,12 @@ int main(int argc, char **argv)
                         .arg(w->cdsMain->FieldByName("Status")->AsString().trimmed()));
     report("verify", documents, verify);
 
+    const qint64 raw = timeRawInserts(app.company.databasePath(), app.dir.filePath("raw.db"),
+                                      QStringLiteral("PH_PI"), *w->cdsMain, *w->cdsDtl);
+    if (raw < 0)
+        return fail(QStringLiteral("the raw inserts failed"));
+    report("raw inserts", documents, raw);
+
     const qint64 post = timedClick(w->btnPost, quietGrids);
     if (!app.prompts.errors.isEmpty() || app.prompts.informations.last() != kPosted)
         return fail(QStringLiteral("Post: ") + app.prompts.errors.join(QStringLiteral("; ")));
@@ -191,10 +205,18 @@ int main(int argc, char **argv)
                         .arg(postedLines)
                         .arg(documents));
     report("post", documents, post);
+    std::printf("import post of the raw inserts' rate: %.2f\n", double(raw) / double(post));
+    const qint64 whole =
+        extraction + std::max<qint64>(0, getFile - extraction) + change + verify + post;
+    std::printf("import whole: %d documents in %.2f s (extraction, loading, change, verify, "
+                "post)\n",
+                documents, double(whole) / 1e9);
 
+    const qint64 peak = statusKilobytes("VmHWM");
     std::printf("import peak memory: VmHWM %lld kB, archive %lld bytes uncompressed "
-                "(%.1f MB, %lld bytes deflated)\n",
-                statusKilobytes("VmHWM"), archive.uncompressedBytes,
-                double(archive.uncompressedBytes) / (1024.0 * 1024.0), archive.compressedBytes);
+                "(%.1f MB, %lld bytes deflated), %.2f of the XML\n",
+                peak, archive.uncompressedBytes,
+                double(archive.uncompressedBytes) / (1024.0 * 1024.0), archive.compressedBytes,
+                double(peak) * 1024.0 / double(archive.uncompressedBytes));
     return 0;
 }
