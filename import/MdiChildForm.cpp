@@ -6,6 +6,7 @@
 #include "shell/fmMainUnit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -58,8 +59,49 @@ private:
     MdiChildForm *m_form;
 };
 
+// A child window's own buttons come before the main window's menu bar with the same letter
+// (Alt+P presses "&Post To A/c", not the "&Purchase" menu). The key is seen where it is first
+// delivered, at the widget with the focus, before that widget (a line edit would type the
+// letter) or the menu's shortcut can take it.
+class ChildMnemonics : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        // once per key: at the widget with the focus in its window, where the key comes first
+        auto *focus = static_cast<QWidget *>(watched);
+        if (focus != focus->window()->focusWidget())
+            return false;
+        for (QWidget *w = focus; w; w = w->parentWidget()) {
+            auto *form = qobject_cast<MdiChildForm *>(w);
+            if (!form)
+                continue;
+            auto *key = static_cast<QKeyEvent *>(event);
+            QAbstractButton *button = plat::MnemonicButton(form, *key);
+            if (!button)
+                return false;
+            plat::ClickOnNextKeyPress(focus, button, key->key());
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
 MdiChildForm::MdiChildForm() : QWidget(nullptr)
 {
+    // one for the program, living as long as the application
+    static const ChildMnemonics *const mnemonics = [] {
+        auto *filter = new ChildMnemonics(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    Q_UNUSED(mnemonics);
     auto *sub = new SubWindow(this);
     sub->setWidget(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -213,17 +255,6 @@ void MdiChildForm::DefaultSysCommand(unsigned command)
 
 bool MdiChildForm::event(QEvent *event)
 {
-    // The window's own buttons come before the main window's menu bar with the same letter: the
-    // shortcut of the menu is held back, and the key press clicks the button.
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        if (QAbstractButton *button =
-                plat::MnemonicButton(this, *static_cast<QKeyEvent *>(event))) {
-            if (event->type() == QEvent::KeyPress)
-                button->click();
-            event->accept();
-            return true;
-        }
-    }
     if (event->type() == SysCommandEvent::eventType()) {
         SysCommandMessage message{static_cast<SysCommandEvent *>(event)->command, 0};
         plat::runGuarded([&] { HandleSysCommand(message); }, this);

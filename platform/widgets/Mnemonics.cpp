@@ -3,8 +3,47 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
 
 namespace plat {
+namespace {
+
+// Takes one key press from the widget it watches, then goes.
+class KeyPressTaker : public QObject
+{
+public:
+    KeyPressTaker(QWidget *receiver, QAbstractButton *button, int key)
+        : QObject(receiver), m_button(button), m_key(key)
+    {
+        receiver->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const bool ours = static_cast<QKeyEvent *>(event)->key() == m_key;
+        watched->removeEventFilter(this);
+        deleteLater();
+        // clicked once the key is over: the button's action may run for long and open windows
+        if (ours && m_button)
+            QMetaObject::invokeMethod(
+                m_button,
+                [button = m_button] {
+                    if (button && button->isEnabled())
+                        button->click();
+                },
+                Qt::QueuedConnection);
+        return ours;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+    int m_key;
+};
+
+} // namespace
 
 QAbstractButton *MnemonicButton(const QWidget *scope, const QKeyEvent &key)
 {
@@ -20,6 +59,11 @@ QAbstractButton *MnemonicButton(const QWidget *scope, const QKeyEvent &key)
             return button;
     }
     return nullptr;
+}
+
+void ClickOnNextKeyPress(QWidget *receiver, QAbstractButton *button, int key)
+{
+    new KeyPressTaker(receiver, button, key);
 }
 
 } // namespace plat

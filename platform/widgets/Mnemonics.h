@@ -10,4 +10,8 @@ namespace plat {
 // or digit, "&Post" for Alt+P); nullptr when none is.
 QAbstractButton *MnemonicButton(const QWidget *scope, const QKeyEvent &key);
 
+// Clicks the button when the key press that follows reaches `receiver` (the widget with the
+// focus), which then never sees it: a line edit would otherwise type the letter.
+void ClickOnNextKeyPress(QWidget *receiver, QAbstractButton *button, int key);
+
 } // namespace plat

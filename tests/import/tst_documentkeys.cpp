@@ -9,6 +9,7 @@
 #include "shell/fmMainUnit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -74,8 +75,12 @@ private slots:
 
         w->edCode->setValue(plat::Variant(QStringLiteral("400-B001")));
         QVERIFY(w->btnChange->isEnabled());
+        // typed where the company box has the focus: the box does not take the letter
+        w->edCode->lineEdit()->setFocus();
+        const QString shown = w->edCode->text();
         press(Qt::Key_C, Qt::AltModifier); // "&Change", not the "&Customer" menu
         QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w->edCode->text(), shown);
         QVERIFY(m_app->prompts.informations.contains(QStringLiteral("Changes Done.")));
 
         const qsizetype told = m_app->prompts.informations.size();
