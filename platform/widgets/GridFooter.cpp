@@ -74,9 +74,12 @@ void GridFooter::compute() const
             numeric << c;
     }
     const int rows = proxy->rowCount();
+    // The summaries do not depend on the order: when the view hides no row, the model's rows are
+    // read as they are, without mapping each one through the view's sort.
+    const bool allRows = rows == model->rowCount();
     if (!numeric.isEmpty()) {
         for (int r = 0; r < rows; ++r) {
-            const int record = proxy->mapToSource(proxy->index(r, 0)).row();
+            const int record = allRows ? r : proxy->mapToSource(proxy->index(r, 0)).row();
             for (const int c : std::as_const(numeric)) {
                 const Variant v = model->value(record, c);
                 if (v.isMissing() || !v.isNumeric())
