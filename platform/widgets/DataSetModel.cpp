@@ -460,15 +460,37 @@ void DataSetModel::onFieldChanged(int fieldIndex)
     }
 }
 
+void DataSetModel::indicatorChanged(int row)
+{
+    m_indicatorFirst = m_indicatorFirst < 0 ? row : std::min(m_indicatorFirst, row);
+    m_indicatorLast = std::max(m_indicatorLast, row);
+    if (m_indicatorNoticePending)
+        return;
+    m_indicatorNoticePending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { tellIndicatorChanged(); }, Qt::QueuedConnection);
+}
+
+void DataSetModel::tellIndicatorChanged()
+{
+    m_indicatorNoticePending = false;
+    // rows that went since are told by their removal
+    const int first = std::max(0, m_indicatorFirst);
+    const int last = std::min(m_indicatorLast, rowCount() - 1);
+    m_indicatorFirst = m_indicatorLast = -1;
+    if (first <= last)
+        emit headerDataChanged(Qt::Vertical, first, last);
+}
+
 void DataSetModel::setIndicatorRow(int row)
 {
     const int old = m_indicatorRow;
     m_indicatorRow = row >= 0 && row < rowCount() ? row : -1;
     if (old != m_indicatorRow) {
         if (old >= 0 && old < rowCount())
-            emit headerDataChanged(Qt::Vertical, old, old);
+            indicatorChanged(old);
         if (m_indicatorRow >= 0)
-            emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
+            indicatorChanged(m_indicatorRow);
     }
 }
 
@@ -506,7 +528,7 @@ void DataSetModel::onStateChanged(DataSetState state)
         return;
     }
     if (m_indicatorRow >= 0 && m_indicatorRow < rowCount())
-        emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
+        indicatorChanged(m_indicatorRow);
 }
 
 } // namespace plat

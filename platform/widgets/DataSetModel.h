@@ -89,6 +89,10 @@ private:
     int editedRow() const;
     int pendingPosition() const;
     void setIndicatorRow(int row);
+    // The row indicator is header data; a walk over thousands of records would make the views lay
+    // their row headers out at every step, so its changes are told together once events run.
+    void indicatorChanged(int row);
+    void tellIndicatorChanged();
     void removePendingRow();
     void emitRowChanged(int row);
 
@@ -99,6 +103,9 @@ private:
     int m_pending = -1; // row of the record being inserted
     int m_editRow = -1; // row of the record in edit mode
     int m_indicatorRow = -1;
+    int m_indicatorFirst = -1; // rows whose indicator changed and is not told yet
+    int m_indicatorLast = -1;
+    bool m_indicatorNoticePending = false;
 };
 
 } // namespace plat

@@ -279,6 +279,16 @@ private slots:
             view.tableView()->viewport()->rect().contains(view.tableView()->visualRect(current)));
         QCOMPARE(view.selectedRows(), QList<int>({149}));
 
+        // The row indicator is told to the row headers once as well, covering both rows.
+        QSignalSpy indicator(view.dataSetModel(), &QAbstractItemModel::headerDataChanged);
+        ds->SetRecNo(40);
+        ds->SetRecNo(30);
+        QCOMPARE(indicator.count(), 0);
+        QTRY_COMPARE(indicator.count(), 1);
+        QCOMPARE(indicator.first().at(0).value<Qt::Orientation>(), Qt::Vertical);
+        QVERIFY(indicator.first().at(1).toInt() <= 29);
+        QVERIFY(indicator.first().at(2).toInt() >= 149);
+
         // Asked or used before events run, the view is where the dataset is.
         ds->SetRecNo(20);
         QCOMPARE(view.focusedRowIndex(), 19);
