@@ -5,7 +5,6 @@
 #include "server/LoginRecord.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace vantora {
@@ -70,16 +69,12 @@ void ProgramSession::restart()
 
 void ProgramSession::refresh()
 {
-    if (m_recordFile.isEmpty()) {
+    if (m_recordPath.isEmpty())
         m_recordPath = LoginRecord::filePath();
-        m_recordFile = QFile::encodeName(m_recordPath);
-    }
-    // The stamp is taken before the record is read: a change after this look shows at the next.
-    const FileStamp stamp = FileStamp::of(m_recordFile);
-    if (m_settled && stamp == m_seen)
+    if (m_recordStamp.unchanged(m_recordPath))
         return;
-    m_seen = stamp;
-    m_settled = true;
+    // The stamp is taken before the record is read: a change after this look shows at the next.
+    m_recordStamp.take(m_recordPath);
     evaluate();
 }
 
@@ -109,7 +104,7 @@ void ProgramSession::evaluate()
             m_company = std::make_shared<CompanySession>(record->database);
         } catch (const plat::AutomationError &e) {
             m_refusal = e.Message();
-            m_settled = false;
+            m_recordStamp.clear();
             return;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/FileStamp.h"
+#include "platform/core/FileStamp.h"
 
 #include <QString>
 #include <memory>
@@ -46,11 +46,9 @@ private:
     void refuse(const QString &message);
 
     QString m_recordPath;
-    QByteArray m_recordFile; // m_recordPath encoded for the file system
-    FileStamp m_seen;
-    // Whether the answer for m_seen stays valid until the record changes; a database that did
-    // not open is tried again at the next call.
-    bool m_settled = false;
+    // The record as it was when the answer below was worked out; cleared where the answer must be
+    // worked out again at the next call (a database that did not open is tried again).
+    plat::FileStamp m_recordStamp;
     std::optional<Bound> m_bound;
     std::shared_ptr<CompanySession> m_company; // open while the record names m_bound
     QString m_refusal;                         // why calls fail now; empty while they work

@@ -46,7 +46,7 @@ void TaxCodeMap::load(const QString &optionsFile)
     m_map.reset();
     m_stamp.clear();
     // Taken before the read: a write in between shows as a change at the next call.
-    FileStamp stamp;
+    plat::FileStamp stamp;
     stamp.take(optionsFile);
     m_map = readTaxMap(optionsFile);
     m_file = optionsFile;

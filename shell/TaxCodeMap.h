@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/FileStamp.h"
+#include "platform/core/FileStamp.h"
 
 #include <QString>
 #include <memory>
@@ -29,7 +29,7 @@ private:
     void load(const QString &optionsFile);
 
     QString m_file;
-    FileStamp m_stamp;
+    plat::FileStamp m_stamp;
     std::unique_ptr<plat::ClientDataSet> m_map;
 };
 

@@ -1,8 +1,10 @@
-#include "support/FileStamp.h"
+#include "platform/core/FileStamp.h"
 
 #include <QFile>
 #include <algorithm>
 #include <sys/stat.h>
+
+namespace plat {
 
 namespace {
 
@@ -100,3 +102,5 @@ void FileStamp::clear()
     m_contents.clear();
     m_taken = false;
 }
+
+} // namespace plat

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sys/types.h>
 
+namespace plat {
+
 // What a file was when it was read, to tell later without reading it again whether it is still
 // the same: its identity, size and change times. A write can fall within the same tick of the
 // file system's clock as the reading, leaving every time as it was; while the times are that
@@ -39,3 +41,5 @@ private:
     QByteArray m_contents; // kept only while the times are too recent to tell
     bool m_taken = false;
 };
+
+} // namespace plat

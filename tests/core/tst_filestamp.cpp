@@ -1,4 +1,4 @@
-#include "support/FileStamp.h"
+#include "platform/core/FileStamp.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,7 +34,7 @@ private slots:
 
     void untouchedFileIsUnchanged()
     {
-        FileStamp stamp;
+        plat::FileStamp stamp;
         stamp.take(m_path);
         QVERIFY(stamp.unchanged(m_path));
         QVERIFY(stamp.unchanged(m_path));
@@ -52,7 +52,7 @@ private slots:
     void everyChangeShows()
     {
         QFETCH(Change, change);
-        FileStamp stamp;
+        plat::FileStamp stamp;
         const QDateTime modified = QFileInfo(m_path).lastModified();
         stamp.take(m_path);
         switch (change) {
@@ -85,7 +85,7 @@ private slots:
 
     void nothingTakenOrAnotherFile()
     {
-        FileStamp stamp;
+        plat::FileStamp stamp;
         QVERIFY(!stamp.unchanged(m_path));
         const QString other = m_dir->filePath("other");
         write(other, "first map");
