@@ -1,5 +1,6 @@
 #include "Books.h"
 #include "DocumentWindowFixture.h"
+#include "GridDataSets.h"
 #include "ImportArchives.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
@@ -37,14 +38,6 @@ Q_DECLARE_METATYPE(Moment)
 Q_DECLARE_METATYPE(Ending)
 
 namespace {
-
-QStringList column(plat::ClientDataSet *ds, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < ds->RecordCount(); ++row)
-        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
-    return values;
-}
 
 // The sub-window's own "Close" command, which Ctrl+F4 runs.
 QAction *closeCommand(QMdiSubWindow *sub)
@@ -158,13 +151,13 @@ private slots:
         QVERIFY(m_app->prompts.informations.contains(held));
         const QStringList numbers = {"G-1", "G-2", "G-3", "G-4", "G-5"};
         if (moment == Moment::Verify) {
-            QCOMPARE(column(master, "Status"), QStringList(5, "Ok"));
-            QCOMPARE(column(master, "Checked"), QStringList(5, "T"));
+            QCOMPARE(columnTexts(*master, "Status"), QStringList(5, "Ok"));
+            QCOMPARE(columnTexts(*master, "Checked"), QStringList(5, "T"));
             QCOMPARE(booksOf(w), QStringList());
         } else {
             // Whole documents, each once, and the window shows them as posted.
             QCOMPARE(booksOf(w), QStringList({"G-1 2", "G-2 2", "G-3 2", "G-4 2", "G-5 2"}));
-            QCOMPARE(column(master, "Checked"), QStringList(5, "F"));
+            QCOMPARE(columnTexts(*master, "Checked"), QStringList(5, "F"));
             QVERIFY(m_app->prompts.informations.contains(kPosted));
         }
 
@@ -226,8 +219,9 @@ private slots:
         QCOMPARE(m_app->prompts.errors, QStringList());
         QCOMPARE(m_app->prompts.confirmations, QStringList());
         QCOMPARE(booksOf(w), QStringList({"G-1 2", "G-2 2", "G-3 2", "G-4 2", "G-6 2"}));
-        QCOMPARE(column(master, "DocNo"), QStringList({"G-1", "G-2", "G-3", "G-4", "G-5", "G-6"}));
-        QCOMPARE(column(master, "Checked"), QStringList(6, "F"));
+        QCOMPARE(columnTexts(*master, "DocNo"),
+                 QStringList({"G-1", "G-2", "G-3", "G-4", "G-5", "G-6"}));
+        QCOMPARE(columnTexts(*master, "Checked"), QStringList(6, "F"));
         QCOMPARE(w->edCode->text(), QString());
     }
 

@@ -1,4 +1,5 @@
 #include "DocumentWindowFixture.h"
+#include "GridDataSets.h"
 #include "ImportArchives.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
@@ -16,14 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList column(plat::ClientDataSet *ds, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < ds->RecordCount(); ++row)
-        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
-    return values;
-}
 
 // Keys as the user presses them: to the main window, which hands them to an open list, to its
 // shortcuts or to the widget with the focus.
@@ -108,7 +101,7 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(!w->edCode->isPopupVisible());
         plat::GridView *list = w->edCode->popupGrid();
-        const QString code = column(list->dataSet(), "Code").at(list->recordIndex(first + 1));
+        const QString code = columnTexts(*list->dataSet(), "Code").at(list->recordIndex(first + 1));
         QCOMPARE(w->edCode->value().toText(), code);
         QVERIFY(w->btnChange->isEnabled());
     }
@@ -162,7 +155,7 @@ private slots:
         w->gvMain->clearSelection();
         w->MarkHighlighted1Click();
         QVERIFY(m_app->prompts.errors.isEmpty());
-        QCOMPARE(column(w->cdsMainDataSet, "Checked"), QStringList({"T", "F", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMainDataSet, "Checked"), QStringList({"T", "F", "F"}));
         QCOMPARE(w->cdsMainDataSet->RecNo(), 1);
     }
 

@@ -1,4 +1,5 @@
 #include "DocumentWindowFixture.h"
+#include "GridDataSets.h"
 #include "ImportArchives.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
@@ -13,14 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList column(plat::ClientDataSet *ds, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < ds->RecordCount(); ++row)
-        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
-    return values;
-}
 
 // Numbers of a field as plain decimals; an empty field gives the empty text.
 QStringList numbers(plat::ClientDataSet *ds, const QString &field)
@@ -92,10 +85,10 @@ private slots:
         QCOMPARE(m_app->prompts.errors, QStringList());
         plat::ClientDataSet *ds = m_quarn->cdsMain;
         QCOMPARE(ds->RecordCount(), 12);
-        QCOMPARE(column(ds, "Checked"), QStringList(12, QStringLiteral("T")));
-        QStringList sorted = column(ds, "DocNo");
+        QCOMPARE(columnTexts(*ds, "Checked"), QStringList(12, QStringLiteral("T")));
+        QStringList sorted = columnTexts(*ds, "DocNo");
         std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(column(ds, "DocNo"), sorted);
+        QCOMPARE(columnTexts(*ds, "DocNo"), sorted);
         QVERIFY(m_quarn->btnVerify->isEnabled());
         QVERIFY(!m_quarn->btnPost->isEnabled());
         QCOMPARE(ds->RecNo(), 1);
@@ -103,10 +96,10 @@ private slots:
         QVERIFY(!m_quarn->cdsDtl->ControlsDisabled());
         // Its exporter writes Unicode: a supplier named in Chinese script, and the items described
         // in their makers' languages.
-        QVERIFY(column(ds, "CompanyName").contains(QStringLiteral("福源电子有限公司")));
+        QVERIFY(columnTexts(*ds, "CompanyName").contains(QStringLiteral("福源电子有限公司")));
         QStringList descriptions;
         for (ds->First(); !ds->Eof(); ds->Next())
-            descriptions << column(m_quarn->cdsDtl, "Description");
+            descriptions << columnTexts(*m_quarn->cdsDtl, "Description");
         for (const QString &d :
              {QStringLiteral("六类网线，305 米"), QStringLiteral("Bezdrátová optická myš"),
               QStringLiteral("USB-клавиатура, раскладка US")})
@@ -160,10 +153,11 @@ private slots:
         twin.fileName = "Z-twin.XML";
         load(stockArchive(docs + QList<TestDocument>{twin}));
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({"A-1", "A-1", "B-2", "C-3"}));
+        QCOMPARE(columnTexts(*m_quarn->cdsMain, "DocNo"),
+                 QStringList({"A-1", "A-1", "B-2", "C-3"}));
         m_quarn->cdsMain->Last();
-        QCOMPARE(column(m_quarn->cdsDtl, "Seq"), QStringList({"1000", "2000", "3000"}));
-        QCOMPARE(column(m_quarn->cdsDtl, "DtlKey"), QStringList({"32", "31", "30"}));
+        QCOMPARE(columnTexts(*m_quarn->cdsDtl, "Seq"), QStringList({"1000", "2000", "3000"}));
+        QCOMPARE(columnTexts(*m_quarn->cdsDtl, "DtlKey"), QStringList({"32", "31", "30"}));
     }
 
     // Packets without DocKey add nothing and the next packets still load; lines without DtlKey
@@ -185,7 +179,7 @@ private slots:
         QVERIFY(zip.save(path));
         load(path);
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({"B-2", "C-3"}));
+        QCOMPARE(columnTexts(*m_quarn->cdsMain, "DocNo"), QStringList({"B-2", "C-3"}));
         m_quarn->cdsMain->First();
         QCOMPARE(m_quarn->cdsDtl->RecordCount(), 0);
         m_quarn->cdsMain->Next();
@@ -236,7 +230,7 @@ private slots:
         const QString error = m_app->prompts.errors.first();
         QVERIFY2(error.contains(fmMain->sOthersPath + "/B.XML\". " + message), qPrintable(error));
         plat::ClientDataSet *ds = m_quarn->cdsMain;
-        const QStringList docs = column(ds, "DocNo");
+        const QStringList docs = columnTexts(*ds, "DocNo");
         QVERIFY2(docs == QStringList({"A-1"}) || docs.isEmpty(), qPrintable(docs.join(',')));
         for (ds->First(); !ds->Eof(); ds->Next())
             QCOMPARE(m_quarn->cdsDtl->RecordCount(), 2);
@@ -263,7 +257,7 @@ private slots:
         QCOMPARE(numbers(lines, "UnitPrice"), QStringList({"50", "12.3457"}));
         QCOMPARE(numbers(lines, "Amount"), QStringList({"0", "24.69"}));
         QCOMPARE(numbers(lines, "AmountWithTax"), QStringList({"3.5", "27.16"}));
-        QCOMPARE(column(lines, "ItemCode"), QStringList({"", "PAPER-A4"}));
+        QCOMPARE(columnTexts(*lines, "ItemCode"), QStringList({"", "PAPER-A4"}));
         QCOMPARE(lines->AggregateValue("TotalAmount").toDouble(), 30.66);
     }
 
@@ -298,7 +292,7 @@ private slots:
         m_app->prompts.nextFileName = path;
         w->btnGetFile->click();
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(w->cdsMainDataSet, "DocNo"), QStringList({"A-1", "B-2", "C-3"}));
+        QCOMPARE(columnTexts(*w->cdsMainDataSet, "DocNo"), QStringList({"A-1", "B-2", "C-3"}));
         QCOMPARE(gridColumn(w->gvMain, "DocNo"), QStringList({"B-2", "C-3", "A-1"}));
         QCOMPARE(gridColumn(w->gvMain, "DocDate"), QStringList({"", "2024-05-02", "2024-05-02"}));
         QCOMPARE(w->gvMain->focusedRowIndex(), 0);
@@ -357,10 +351,10 @@ private slots:
                     .save(stockPath));
         load(stockPath);
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(m_quarn->cdsMain, "CompanyName"), QStringList({loaded}));
-        QCOMPARE(column(m_quarn->cdsMain, "Description"), QStringList({loaded}));
+        QCOMPARE(columnTexts(*m_quarn->cdsMain, "CompanyName"), QStringList({loaded}));
+        QCOMPARE(columnTexts(*m_quarn->cdsMain, "Description"), QStringList({loaded}));
         for (const char *f : {"Description", "Description3", "Remark1"})
-            QCOMPARE(column(m_quarn->cdsDtl, f), QStringList({loaded}));
+            QCOMPARE(columnTexts(*m_quarn->cdsDtl, f), QStringList({loaded}));
         QCOMPARE(shownTexts(m_quarn->gvMain, "COMPANYNAME"), QStringList({loaded}));
         QCOMPARE(shownTexts(m_quarn->gvDtl, "DESCRIPTION"), QStringList({loaded}));
 
@@ -376,8 +370,8 @@ private slots:
         m_app->prompts.nextFileName = accountPath;
         w->btnGetFile->click();
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(w->cdsMainDataSet, "Description"), QStringList({loaded}));
-        QCOMPARE(column(w->cdsDocDetail, "Description"), QStringList({loaded}));
+        QCOMPARE(columnTexts(*w->cdsMainDataSet, "Description"), QStringList({loaded}));
+        QCOMPARE(columnTexts(*w->cdsDocDetail, "Description"), QStringList({loaded}));
         QCOMPARE(shownTexts(w->gvDtl, "DESCRIPTION"), QStringList({loaded}));
     }
 
@@ -406,7 +400,7 @@ private slots:
                              vantora::Widened(stockLineFields()), {doc}));
         load(path);
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(m_quarn->cdsMain, "DocNo"), QStringList({loaded}));
+        QCOMPARE(columnTexts(*m_quarn->cdsMain, "DocNo"), QStringList({loaded}));
     }
 
 private:

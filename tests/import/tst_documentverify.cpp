@@ -1,4 +1,5 @@
 #include "DocumentWindowFixture.h"
+#include "GridDataSets.h"
 #include "ImportArchives.h"
 #include "import/fmACInvoiceUnit.h"
 #include "import/fmQuarnUnit.h"
@@ -17,14 +18,6 @@
 
 namespace {
 
-QStringList column(plat::ClientDataSet *ds, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < ds->RecordCount(); ++row)
-        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
-    return values;
-}
-
 // Field texts of the document with that number and of its lines.
 struct DocumentView
 {
@@ -39,7 +32,7 @@ DocumentView documentView(plat::ClientDataSet *master, plat::ClientDataSet *line
     for (master->First(); !master->Eof(); master->Next()) {
         if (master->FieldByName("DocNo")->AsString() == docNo)
             return {master->FieldByName("Checked")->AsString(),
-                    master->FieldByName("Status")->AsString(), column(lines, "Status")};
+                    master->FieldByName("Status")->AsString(), columnTexts(*lines, "Status")};
     }
     return {};
 }
@@ -222,18 +215,18 @@ private slots:
         bad.header["Agent"] = QStringLiteral("NOBODY");
         auto *w = openQuarn({bad, goodStockDocument("B-2", 2)});
         w->ClearAll1Click();
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"F", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"F", "F"}));
         w->btnVerify->click();
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"", ""}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"), QStringList({"", ""}));
         QVERIFY(w->btnPost->isEnabled());
 
         w->MarkAll1Click();
         w->btnVerify->click();
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Invalid Agent Code\r\n", "Ok"}));
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"F", "T"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"), QStringList({"Invalid Agent Code\r\n", "Ok"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"F", "T"}));
         // A second run leaves the unmarked document's messages.
         w->btnVerify->click();
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Invalid Agent Code\r\n", "Ok"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"), QStringList({"Invalid Agent Code\r\n", "Ok"}));
     }
 
     // A click in the grid while the wait window lets events through does not make Verify check
@@ -249,8 +242,8 @@ private slots:
         w->cdsMain->Post();
         QTimer::singleShot(0, w, [w] { w->cdsMain->Last(); });
         w->btnVerify->click();
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"Ok", ""}));
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"), QStringList({"Ok", ""}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"T", "F"}));
     }
 
     // A document without a company code or currency (none, or blanks) fails that check with its
@@ -281,9 +274,9 @@ private slots:
         auto *w = openQuarn({goodStockDocument("A-1", 1), empty, later});
         w->btnVerify->click();
         QCOMPARE(m_app->prompts.errors, QStringList());
-        QCOMPARE(column(w->cdsMain, "Status"),
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"),
                  QStringList({"Ok", status, "Invalid Agent Code\r\n"}));
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"T", "F", "F"}));
         QCOMPARE(documentView(w->cdsMain, w->cdsDtl, "B-2").lineStatus, QStringList(2, "Ok"));
         QVERIFY(w->btnPost->isEnabled());
         QVERIFY(WaitMessageForm.isNull());
@@ -398,12 +391,12 @@ private slots:
         w->btnChange->click();
         QCOMPARE(m_app->prompts.errors, QStringList());
         QCOMPARE(m_app->prompts.informations, QStringList({"Changes Done."}));
-        QCOMPARE(column(w->cdsMain, "Code"), QStringList({"400-K001", "400-K001"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Code"), QStringList({"400-K001", "400-K001"}));
         QCOMPARE(w->cdsMain->RecNo(), 1);
-        QCOMPARE(column(w->cdsDtl, "Tax"), QStringList({"XX", "  ", "NR"}));
+        QCOMPARE(columnTexts(*w->cdsDtl, "Tax"), QStringList({"XX", "  ", "NR"}));
         w->cdsMain->Last();
-        QCOMPARE(column(w->cdsDtl, "Tax"), QStringList({"TX", "TX"}));
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "F"}));
+        QCOMPARE(columnTexts(*w->cdsDtl, "Tax"), QStringList({"TX", "TX"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"T", "F"}));
     }
 
     // A box without a value keeps the codes in the sales and purchase window and empties them
@@ -428,7 +421,7 @@ private slots:
             w->DoChangeCodes();
             master = w->cdsMainDataSet;
         }
-        QCOMPARE(column(master, "Code"), QStringList({quarn ? "400-B001" : ""}));
+        QCOMPARE(columnTexts(*master, "Code"), QStringList({quarn ? "400-B001" : ""}));
         QCOMPARE(m_app->prompts.informations, QStringList({"Changes Done."}));
     }
 
@@ -444,7 +437,7 @@ private slots:
         w->btnChange->click();
         QCOMPARE(m_app->prompts.errors.size(), 1);
         QCOMPARE(m_app->prompts.informations, QStringList());
-        QCOMPARE(column(w->cdsMain, "Code"), QStringList({"400-K001", "400-B001"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Code"), QStringList({"400-K001", "400-B001"}));
         QCOMPARE(w->cdsMain->State(), plat::DataSetState::Browse);
     }
 
@@ -464,18 +457,18 @@ private slots:
         w->gvMain->selectRow(0);
         w->gvMain->selectRow(2);
         w->ClearHighlighted1->trigger();
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"F", "T", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"F", "T", "F"}));
         w->ClearAll1->trigger();
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"F", "F", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"F", "F", "F"}));
         w->gvMain->clearSelection();
         w->gvMain->setFocusedRowIndex(1);
         w->gvMain->selectRow(1);
         w->MarkHighlighted1->trigger();
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"F", "T", "F"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"F", "T", "F"}));
         QCOMPARE(w->cdsMain->RecNo(), 2);
         w->MarkAll1->trigger();
-        QCOMPARE(column(w->cdsMain, "Checked"), QStringList({"T", "T", "T"}));
-        QCOMPARE(column(w->cdsMain, "Status"), QStringList({"", "", ""}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Checked"), QStringList({"T", "T", "T"}));
+        QCOMPARE(columnTexts(*w->cdsMain, "Status"), QStringList({"", "", ""}));
         QVERIFY(!w->btnPost->isEnabled());
         QCOMPARE(m_app->prompts.errors, QStringList());
     }

@@ -1,5 +1,6 @@
 #include "Books.h"
 #include "DocumentWindowFixture.h"
+#include "GridDataSets.h"
 #include "ImportArchives.h"
 #include "RecordingBizApp.h"
 #include "import/fmACInvoiceUnit.h"
@@ -14,14 +15,6 @@
 namespace {
 
 const QString kPosted = QStringLiteral("Record(s) successfully posted to database");
-
-QStringList column(plat::ClientDataSet *ds, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < ds->RecordCount(); ++row)
-        values << ds->ValueAt(row, ds->FieldByName(field)->Index()).toText();
-    return values;
-}
 
 } // namespace
 
@@ -45,10 +38,10 @@ private slots:
         const QStringList once = {"G-1 2", "G-2 2", "G-3 2", "G-4 2"};
 
         w->btnVerify->click();
-        QCOMPARE(column(master(w), "Status"), QStringList(4, "Ok"));
+        QCOMPARE(columnTexts(*master(w), "Status"), QStringList(4, "Ok"));
         w->btnPost->click();
         QCOMPARE(books(w), once);
-        QCOMPARE(column(master(w), "Checked"), QStringList(4, "F"));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList(4, "F"));
 
         // Post again in the same window: nothing is marked, nothing is sent.
         w->btnPost->click();
@@ -58,10 +51,10 @@ private slots:
 
         // The same archive again: Verify finds every document in the books.
         load(w);
-        QCOMPARE(column(master(w), "Checked"), QStringList(4, "T"));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList(4, "T"));
         w->btnVerify->click();
-        QCOMPARE(column(master(w), "Status"), QStringList(4, "Document Already Existed\r\n"));
-        QCOMPARE(column(master(w), "Checked"), QStringList(4, "F"));
+        QCOMPARE(columnTexts(*master(w), "Status"), QStringList(4, "Document Already Existed\r\n"));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList(4, "F"));
         w->btnPost->click();
         QCOMPARE(m_app->prompts.errors, QStringList());
         QCOMPARE(books(w), once);
@@ -75,8 +68,8 @@ private slots:
         w->btnPost->click();
         load(w, "300-D001");
         w->btnVerify->click();
-        QCOMPARE(column(master(w), "Status"), QStringList(4, "Ok"));
-        QCOMPARE(column(master(w), "Checked"), QStringList(4, "T"));
+        QCOMPARE(columnTexts(*master(w), "Status"), QStringList(4, "Ok"));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList(4, "T"));
     }
 
     // Post fails at the third document (the database is busy); the two before are in the books
@@ -93,13 +86,13 @@ private slots:
         w->btnPost->click();
         QCOMPARE(m_app->prompts.errors, QStringList({"The database is locked, try again later"}));
         QCOMPARE(books(w), QStringList({"G-1 2", "G-2 2"}));
-        QCOMPARE(column(master(w), "Checked"), QStringList({"F", "F", "T", "T"}));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList({"F", "F", "T", "T"}));
 
         w->btnPost->click();
         QCOMPARE(m_app->prompts.errors.size(), 1);
         QCOMPARE(m_app->prompts.informations, QStringList({kPosted}));
         QCOMPARE(books(w), QStringList({"G-1 2", "G-2 2", "G-3 2", "G-4 2"}));
-        QCOMPARE(column(master(w), "Checked"), QStringList(4, "F"));
+        QCOMPARE(columnTexts(*master(w), "Checked"), QStringList(4, "F"));
     }
 
 private:
