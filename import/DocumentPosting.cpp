@@ -300,8 +300,9 @@ void PostMarkedDocuments(const PostingJob &job, int &r)
             if (master.FieldByName(QStringLiteral("Checked"))->AsString() == QLatin1String("T")) {
                 master.SetRecNo(r);
                 ShowProgressWindow(QStringLiteral("Updating Database..."), master.RecordCount(), r);
-                // The progress window lets the user work meanwhile: a click in the grid may have
-                // moved the current row, and a new load may have replaced the documents.
+                // The progress window lets events run. The window holds back the user's clicks
+                // and keys until Post ends, so no load can replace the documents; the row is set
+                // again in case anything else moved the dataset meanwhile.
                 if (r > master.RecordCount())
                     break;
                 if (master.RecNo() != r)
