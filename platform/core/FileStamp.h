@@ -21,6 +21,7 @@ public:
     // no longer be examined, or nothing was taken.
     bool unchanged(const QString &fileName);
     void clear();
+    bool taken() const { return m_taken; }
 
 private:
     struct Status
