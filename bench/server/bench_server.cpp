@@ -192,15 +192,17 @@ int main(int argc, char *argv[])
     QThread::sleep(4);
     vantora::RegisterBizAppServer();
 
-    const int looks = 200000;
-    report("session_check", looks, sessionChecks(looks), "calls");
-    report("login_record_read", looks / 10, loginRecordReads(looks / 10), "reads");
-
+    // Raw and server checks take turns, so that both meet the machine in the same state.
     const int checks = 20000;
-    const qint64 rawChecks = checksRaw(path, checks);
-    const qint64 serverChecks = checksThroughExecute(checks);
-    report("checks_raw_sqlite", checks, rawChecks, "checks");
-    report("checks_dbmanager_execute", checks, serverChecks, "checks");
+    const int rounds = 3;
+    qint64 rawChecks = 0;
+    qint64 serverChecks = 0;
+    for (int round = 0; round < rounds; ++round) {
+        rawChecks += checksRaw(path, checks);
+        serverChecks += checksThroughExecute(checks);
+    }
+    report("checks_raw_sqlite", rounds * checks, rawChecks, "checks");
+    report("checks_dbmanager_execute", rounds * checks, serverChecks, "checks");
     std::printf("%-28s %.2f of the raw rate\n", "checks_ratio",
                 double(rawChecks) / double(serverChecks));
 
@@ -211,5 +213,9 @@ int main(int argc, char *argv[])
     report("saves_bizobject", documents, serverSaves, "documents");
     std::printf("%-28s %.2f of the raw rate\n", "saves_ratio",
                 double(rawSaves) / double(serverSaves));
+
+    const int looks = 200000;
+    report("session_check", looks, sessionChecks(looks), "calls");
+    report("login_record_read", looks / 10, loginRecordReads(looks / 10), "reads");
     return 0;
 }
