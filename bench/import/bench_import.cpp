@@ -18,7 +18,6 @@
 #include "platform/dataset/Field.h"
 #include "platform/widgets/LookupComboBox.h"
 #include "shell/fmMainUnit.h"
-#include "support/OptionsFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,24 +31,6 @@
 namespace {
 
 const QString kPosted = QStringLiteral("Record(s) successfully posted to database");
-
-// The tax map of the options file: the exporter's sales codes become our purchase codes.
-QString taxMap()
-{
-    plat::ClientDataSet map;
-    plat::FieldDef seq = plat::FieldDef::make("Seq", plat::FieldType::AutoInc);
-    seq.readOnly = true;
-    map.FieldDefsList() = {seq, plat::FieldDef::make("SLTax", plat::FieldType::String, 10),
-                           plat::FieldDef::make("PHTax", plat::FieldType::String, 10)};
-    map.CreateDataSet();
-    for (const auto &[sales, purchase] : {std::pair{"SR", "TX"}, {"SV", "IM"}, {"ZR", "NR"}}) {
-        map.Append();
-        map.FieldByName("SLTax")->SetAsString(QString::fromLatin1(sales));
-        map.FieldByName("PHTax")->SetAsString(QString::fromLatin1(purchase));
-        map.Post();
-    }
-    return map.XMLData();
-}
 
 // A figure of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when not found.
 qint64 statusKilobytes(const char *key)
@@ -121,7 +102,8 @@ int main(int argc, char **argv)
     }
 
     DocumentWindowFixture app;
-    WriteOptionValue(app.optionsPath(), "TaxList", taxMap(), "Memo");
+    // The exporter's sales codes become our purchase codes.
+    app.storeTaxMap({"SR>TX", "SV>IM", "ZR>NR"});
     QElapsedTimer timer;
     timer.start();
     const LargeArchive archive =

@@ -569,32 +569,26 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
         // The row being edited or inserted is left: it is posted when changed and dropped
         // when not, which may move the rows; the row the user went to is followed through it.
         const QPersistentModelIndex target = current;
-        m_syncing = true;
-        try {
-            ds->CheckBrowseMode();
-        } catch (const Exception &e) {
-            m_syncing = false;
-            reportError(e.Message());
-            QMetaObject::invokeMethod(
-                this, [this] { followDataSet(); }, Qt::QueuedConnection);
-            return;
-        }
-        m_syncing = false;
-        const int record = target.isValid() ? recordIndex(target.row()) : -1;
-        if (record >= 0 && ds->RecNo() != record + 1) {
+        // A step that fails is shown, and the focus goes back to where the dataset stayed.
+        const auto step = [&](auto &&move) {
             m_syncing = true;
             try {
-                ds->SetRecNo(record + 1);
+                move();
             } catch (const Exception &e) {
                 m_syncing = false;
                 reportError(e.Message());
-                // the dataset stayed where it was: so does the focus
                 QMetaObject::invokeMethod(
                     this, [this] { followDataSet(); }, Qt::QueuedConnection);
-                return;
+                return false;
             }
             m_syncing = false;
-        }
+            return true;
+        };
+        if (!step([&] { ds->CheckBrowseMode(); }))
+            return;
+        const int record = target.isValid() ? recordIndex(target.row()) : -1;
+        if (record >= 0 && ds->RecNo() != record + 1 && !step([&] { ds->SetRecNo(record + 1); }))
+            return;
     }
     emit focusedRowChanged(current.row());
 }
