@@ -46,6 +46,14 @@ qint64 statusKilobytes(const char *key)
     return -1;
 }
 
+// Starts VmHWM again from the present resident size.
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        std::fprintf(stderr, "  (the peak memory could not be reset: it includes the writing)\n");
+}
+
 void report(const char *step, int documents, qint64 nanoseconds)
 {
     const double ms = double(nanoseconds) / 1e6;
@@ -112,6 +120,9 @@ int main(int argc, char **argv)
                  "  (archive of %d documents written in %.1f s: %lld bytes, %lld deflated)\n",
                  documents, double(timer.nsecsElapsed()) / 1e9, archive.uncompressedBytes,
                  archive.compressedBytes);
+    // The peak that counts is the program's, not that of writing the archive above.
+    resetPeakMemory();
+    std::fprintf(stderr, "  (before the import: VmRSS %lld kB)\n", statusKilobytes("VmRSS"));
     const int before = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI");
     const int linesBefore = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PIDTL");
 
