@@ -885,7 +885,7 @@ void appendValue(QByteArray &out, const FieldSlot &slot, const char *row)
         appendAnsiAsUtf8(out, varBytes(row, slot));
         break;
     case SlotKind::Wide:
-        appendWide(out, wideText(varBytes(row, slot)));
+        appendWide(out, wideValue(row, slot));
         break;
     case SlotKind::Bytes:
         out.append(varBytes(row, slot).toByteArray().toBase64());
@@ -945,12 +945,12 @@ void readValue(RowBuilder &builder, int field, const FieldSlot &slot, std::strin
         builder.setVar(field, bytes.data(), bytes.size());
         return;
     }
-    case SlotKind::Wide: {
-        const QString text = decodeText(raw, utf8);
-        builder.setVar(field, reinterpret_cast<const char *>(text.constData()),
-                       std::size_t(text.size()) * 2);
+    case SlotKind::Wide:
+        if (!needsUnescape(raw) && isAscii(raw))
+            builder.setVar(field, raw.data(), raw.size(), true);
+        else
+            builder.setWide(field, decodeText(raw, utf8));
         return;
-    }
     case SlotKind::Bytes: {
         std::string decoded;
         decodeBase64Groups(plainText(raw, utf8, scratch), decoded);

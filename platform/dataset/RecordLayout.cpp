@@ -154,6 +154,14 @@ QString wideText(QByteArrayView bytes)
     return text;
 }
 
+QString wideValue(const char *row, const FieldSlot &slot)
+{
+    const QByteArrayView bytes = varBytes(row, slot);
+    if (isNarrow(row, slot))
+        return QString::fromLatin1(bytes);
+    return wideText(bytes);
+}
+
 bool isVariable(SlotKind kind)
 {
     return kind == SlotKind::Ansi || kind == SlotKind::Wide || kind == SlotKind::Bytes;
@@ -206,7 +214,7 @@ void RowBuilder::load(const Layout &layout, const Row &row, const std::vector<st
             continue;
         if (isVariable(slot.kind) && hasValue(layout, row.data.get(), i)) {
             const QByteArrayView bytes = varBytes(row.data.get(), slot);
-            setVar(i, bytes.data(), std::size_t(bytes.size()));
+            setVar(i, bytes.data(), std::size_t(bytes.size()), isNarrow(row.data.get(), slot));
         }
     }
 }
@@ -228,14 +236,32 @@ char *RowBuilder::fixed(int field)
     return m_fixed.data() + m_layout->fieldSlots[std::size_t(field)].offset;
 }
 
-void RowBuilder::setVar(int field, const char *data, std::size_t size)
+void RowBuilder::setVar(int field, const char *data, std::size_t size, bool narrow)
 {
+    // The length's top bit is the narrow mark; a row is at most 4 GiB in any case.
+    if (size >= NarrowText || m_var.size() + size >= std::numeric_limits<std::uint32_t>::max())
+        throw DatasetError(QStringLiteral("Insufficient memory for this operation."));
     char *slot = fixed(field);
     const auto off = std::uint32_t(m_var.size());
-    const auto len = std::uint32_t(size);
+    const auto len = std::uint32_t(size) | (narrow ? NarrowText : 0);
     m_var.insert(m_var.end(), data, data + size);
     std::memcpy(slot, &off, 4); // relative to the variable area until finish()
     std::memcpy(slot + 4, &len, 4);
+}
+
+void RowBuilder::setWide(int field, QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const auto n = std::size_t(text.size());
+    m_narrow.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (units[i] >= 0x100) {
+            setVar(field, reinterpret_cast<const char *>(units), n * 2);
+            return;
+        }
+        m_narrow[i] = char(units[i]);
+    }
+    setVar(field, m_narrow.data(), n, true);
 }
 
 Row RowBuilder::finish()
@@ -301,7 +327,7 @@ Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, 
     case SlotKind::Ansi:
         return Variant(fromAnsi(varBytes(row, slot)));
     case SlotKind::Wide:
-        return Variant(wideText(varBytes(row, slot)));
+        return Variant(wideValue(row, slot));
     case SlotKind::Bytes:
         return Variant(varBytes(row, slot).toByteArray());
     case SlotKind::Nested:
@@ -374,12 +400,9 @@ void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Var
         builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
         break;
     }
-    case SlotKind::Wide: {
-        const QString text = value.toText();
-        builder.setVar(field, reinterpret_cast<const char *>(text.constData()),
-                       std::size_t(text.size()) * 2);
+    case SlotKind::Wide:
+        builder.setWide(field, value.toText());
         break;
-    }
     case SlotKind::Bytes: {
         const QByteArray bytes = value.toBytes();
         builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
@@ -553,9 +576,12 @@ int compareField(const Layout &layout, int field, const char *a, const char *b,
     case SlotKind::Bytes:
         return compareBytes(varBytes(a, slot), varBytes(b, slot), caseInsensitive);
     case SlotKind::Wide: {
+        // Latin-1 bytes compare as their UTF-16 code units do.
+        if (!caseInsensitive && isNarrow(a, slot) && isNarrow(b, slot))
+            return compareBytes(varBytes(a, slot), varBytes(b, slot), false);
         // Copied out: the bytes of a row carry no alignment.
-        const QString sa = wideText(varBytes(a, slot));
-        const QString sb = wideText(varBytes(b, slot));
+        const QString sa = wideValue(a, slot);
+        const QString sb = wideValue(b, slot);
         const int c = sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }

@@ -84,13 +84,26 @@ template <class T> T loadAt(const char *p)
     return v;
 }
 
+// Wide text whose characters all lie below U+0100 (most text of most books) is held one byte a
+// character, half of what UTF-16 takes; this bit of the value's length says so.
+constexpr std::uint32_t NarrowText = 0x80000000u;
+
 // The bytes of a variable value.
 inline QByteArrayView varBytes(const char *row, const FieldSlot &slot)
 {
     const auto off = loadAt<std::uint32_t>(row + slot.offset);
-    const auto len = loadAt<std::uint32_t>(row + slot.offset + 4);
+    const auto len = loadAt<std::uint32_t>(row + slot.offset + 4) & ~NarrowText;
     return QByteArrayView(row + off, len);
 }
+
+// Whether a wide value's bytes are Latin-1, one a character, rather than UTF-16.
+inline bool isNarrow(const char *row, const FieldSlot &slot)
+{
+    return (loadAt<std::uint32_t>(row + slot.offset + 4) & NarrowText) != 0;
+}
+
+// The text of a wide value.
+QString wideValue(const char *row, const FieldSlot &slot);
 
 // Builds one packed row: fixed slots in place, variable bytes appended, then copied out in one
 // piece.
@@ -100,7 +113,10 @@ public:
     void reset(const Layout &layout);
     void setNull(int field);
     char *fixed(int field); // marks the field present and returns its slot
-    void setVar(int field, const char *data, std::size_t size);
+    // `narrow`: the bytes are Latin-1 text of a wide field (see NarrowText).
+    void setVar(int field, const char *data, std::size_t size, bool narrow = false);
+    // Text of a wide field, held narrow when it can be.
+    void setWide(int field, QStringView text);
     template <class T> void set(int field, T value)
     {
         std::memcpy(fixed(field), &value, sizeof(T));
@@ -116,6 +132,7 @@ private:
     const Layout *m_layout = nullptr;
     std::vector<char> m_fixed;
     std::vector<char> m_var;
+    std::vector<char> m_narrow; // Latin-1 bytes of the text being set
 };
 
 // Value of a field of a packed row (Null when absent).

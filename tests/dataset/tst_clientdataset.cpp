@@ -50,6 +50,9 @@ private slots:
     void stringsCutToWidthInAnsi();
     void wideTextCutToWidthInCharacters_data();
     void wideTextCutToWidthInCharacters();
+    void wideTextKeepsEveryCharacter_data();
+    void wideTextKeepsEveryCharacter();
+    void wideTextSortsByCharacter();
     void wrongKindOfValueFails_data();
     void wrongKindOfValueFails();
     void editCancelDelete();
@@ -206,6 +209,85 @@ void TestClientDataSet::wideTextCutToWidthInCharacters()
     copy.SetXMLData(ds.XMLData());
     QCOMPARE(copy.FieldByName("DOCNO")->Size(), 20);
     QCOMPARE(copy.FieldByName("DOCNO")->AsString(), stored);
+}
+
+void TestClientDataSet::wideTextKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QStringLiteral("");
+    QTest::newRow("ASCII") << QStringLiteral("Delivered to bay 3, pallet 12 <&>\"");
+    QTest::newRow("Latin-1 letters and the last of them")
+        << QStringLiteral("caf\u00e9 Gr\u00fc\u00dfe \u00a0\u00ff");
+    QTest::newRow("control characters and a zero")
+        << QStringView(u"tab\there\r\nzero\0end", 20).toString();
+    QTest::newRow("first character beyond Latin-1") << QStringLiteral("\u0100 and \u00ff");
+    QTest::newRow("euro sign after Latin-1") << QStringLiteral("price \u00e9 10\u20ac");
+    QTest::newRow("Cyrillic and Chinese") << QStringLiteral("\u0417\u0430\u043a \u6052");
+    QTest::newRow("outside the BMP") << QStringLiteral("\U000284A2x\U0001F600");
+    QTest::newRow("long Latin-1 memo") << QStringLiteral("line \u00e9\r\n").repeated(2000);
+}
+
+// Wide text keeps every character through storing, editing another field, and a packet, whether
+// all its characters lie in Latin-1 or not.
+void TestClientDataSet::wideTextKeepsEveryCharacter()
+{
+    QFETCH(QString, text);
+    const QString cut = text.left(200);
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("N", FieldType::Integer),
+                          FieldDef::make("NAME", FieldType::WideString, 200),
+                          FieldDef::make("NOTE", FieldType::WideMemo)};
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("N")->SetValue(1);
+    ds.FieldByName("NAME")->SetAsString(text);
+    ds.FieldByName("NOTE")->SetAsString(text);
+    ds.Post();
+    QCOMPARE(ds.FieldByName("NAME")->AsString(), cut);
+    QCOMPARE(ds.FieldByName("NOTE")->AsString(), text);
+    QVERIFY(!ds.FieldByName("NOTE")->IsNull());
+
+    for (const bool logged : {true, false}) {
+        ds.SetLogChanges(logged);
+        ds.Edit();
+        ds.FieldByName("N")->SetValue(logged ? 2 : 3);
+        ds.Post();
+        QCOMPARE(ds.FieldByName("NAME")->AsString(), cut);
+        QCOMPARE(ds.FieldByName("NOTE")->AsString(), text);
+    }
+
+    ClientDataSet copy;
+    copy.SetXMLData(ds.XMLData());
+    QCOMPARE(copy.FieldByName("NAME")->AsString(), cut);
+    QCOMPARE(copy.FieldByName("NOTE")->AsString(), text);
+    QCOMPARE(copy.XMLData(), ds.XMLData());
+}
+
+// Text of Latin-1 characters only and text beyond it sort together by their characters.
+void TestClientDataSet::wideTextSortsByCharacter()
+{
+    QStringList names = {QStringLiteral("\u00c4rger"),
+                         QStringLiteral("Zebra"),
+                         QStringLiteral("\u014csaka"),
+                         QStringLiteral("abc"),
+                         QStringLiteral("\u00ff"),
+                         QStringLiteral("\u0100"),
+                         QStringLiteral("ab"),
+                         QStringLiteral("\u00e9t\u00e9"),
+                         QStringLiteral("\u00e9t\u20ac"),
+                         QStringLiteral("")};
+    ClientDataSet ds;
+    ds.FieldDefsList() = {FieldDef::make("NAME", FieldType::WideString, 20)};
+    ds.CreateDataSet();
+    for (const QString &name : std::as_const(names)) {
+        ds.Append();
+        ds.FieldByName("NAME")->SetAsString(name);
+        ds.Post();
+    }
+    ds.SetIndexFieldNames("NAME");
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QCOMPARE(column(ds, "NAME"), names);
 }
 
 void TestClientDataSet::wrongKindOfValueFails_data()

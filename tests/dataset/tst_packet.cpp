@@ -991,6 +991,12 @@ void TestPacket::editKeepsTheOtherFieldsAsStored_data()
                             << QStringLiteral("caf\u00e9 \u20ac");
     QTest::newRow("wide string") << "fieldtype=\"string.uni\" WIDTH=\"10\""
                                  << "a&#20013;&lt;";
+    QTest::newRow("wide string of ASCII") << "fieldtype=\"string.uni\" WIDTH=\"10\""
+                                          << "plain text";
+    QTest::newRow("wide string of Latin-1") << "fieldtype=\"string.uni\" WIDTH=\"10\""
+                                            << "caf&#233;&#255;&amp;";
+    QTest::newRow("wide memo of Latin-1") << "fieldtype=\"bin.hex\" SUBTYPE=\"WideText\""
+                                          << "Gr&#252;&#223;e&#013;&#010;line2";
     QTest::newRow("fixed") << "fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"16\""
                            << "-0.50";
     QTest::newRow("fmtbcd 32 digits") << "fieldtype=\"fixedFMT\" DECIMALS=\"16\" WIDTH=\"32\""
