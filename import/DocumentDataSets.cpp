@@ -211,6 +211,10 @@ plat::ClientDataSet *PrepareACInvoiceDataSets(plat::ClientDataSet *cdsMainDataSe
 
 void CreateDocumentDataSet(plat::ClientDataSet *master)
 {
+    // The documents are never written as a packet, so a change log would serve nobody; it would
+    // keep a copy of every header at each of its edits (Change, Verify and Post each edit every
+    // one) and every deleted document until the window closes.
+    master->SetLogChanges(false);
     master->CreateDataSet();
     plat::ClientDataSet *lines =
         master->FieldByName(QStringLiteral("sdsDocDetail"))->NestedDataSet();

@@ -106,6 +106,33 @@ private slots:
             QVERIFY2(descriptions.contains(d), qPrintable(d));
     }
 
+    // The documents keep no change log: nothing writes it, and it would hold an old copy of a
+    // header at each edit and every document that the next Get File clears. Loading again gives
+    // the same documents and lines.
+    void documentsKeepNoChangeLog()
+    {
+        plat::ClientDataSet *ds = m_quarn->cdsMain;
+        const auto everyLine = [&] {
+            QStringList lines;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                lines << columnTexts(*ds, "DocNo").value(ds->RecNo() - 1) + ":" +
+                             columnTexts(*m_quarn->cdsDtl, "DtlKey").join(',');
+            return lines;
+        };
+        load(m_app->archive("PH_PI"));
+        const QStringList first = everyLine();
+        ds->First();
+        ds->Edit();
+        ds->FieldByName("Code")->SetAsString("300-X001");
+        ds->Post();
+        QCOMPARE(ds->ChangeCount(), 0);
+        load(m_app->archive("PH_PI"));
+        QCOMPARE(m_app->prompts.errors, QStringList());
+        QCOMPARE(ds->ChangeCount(), 0);
+        QCOMPARE(everyLine(), first);
+        QVERIFY(!columnTexts(*ds, "Code").contains("300-X001"));
+    }
+
     void cancelledPromptKeepsTheDocuments()
     {
         load(m_app->archive("PH_PI"));
