@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -120,7 +121,9 @@ int main(int argc, char **argv)
                  "  (archive of %d documents written in %.1f s: %lld bytes, %lld deflated)\n",
                  documents, double(timer.nsecsElapsed()) / 1e9, archive.uncompressedBytes,
                  archive.compressedBytes);
-    // The peak that counts is the program's, not that of writing the archive above.
+    // The peak that counts is the program's, not that of writing the archive above; the heap that
+    // writing freed goes back too, so that the size before the import is the program's own.
+    malloc_trim(0);
     resetPeakMemory();
     std::fprintf(stderr, "  (before the import: VmRSS %lld kB)\n", statusKilobytes("VmRSS"));
     const int before = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI");
