@@ -1,5 +1,6 @@
 #include "platform/widgets/GridFooter.h"
 
+#include "platform/widgets/ColumnSummary.h"
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/FormatFloat.h"
 #include "platform/widgets/GridView.h"
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
-#include <limits>
 
 namespace plat {
 
@@ -58,14 +58,7 @@ void GridFooter::compute() const
     const int n = int(columns.size());
     m_texts = QStringList(n, QString());
 
-    struct Acc
-    {
-        double sum = 0;
-        double min = std::numeric_limits<double>::max();
-        double max = std::numeric_limits<double>::lowest();
-        int values = 0;
-    };
-    QList<Acc> acc(n);
+    QList<ColumnSummary> summaries(n);
     QList<int> numeric;
     for (int c = 0; c < n; ++c) {
         const auto kind = columns.at(c).footer.kind;
@@ -80,17 +73,8 @@ void GridFooter::compute() const
     if (!numeric.isEmpty()) {
         for (int r = 0; r < rows; ++r) {
             const int record = allRows ? r : proxy->mapToSource(proxy->index(r, 0)).row();
-            for (const int c : std::as_const(numeric)) {
-                const Variant v = model->value(record, c);
-                if (v.isMissing() || !v.isNumeric())
-                    continue;
-                const double d = v.toDouble();
-                Acc &a = acc[c];
-                a.sum += d;
-                a.min = std::min(a.min, d);
-                a.max = std::max(a.max, d);
-                ++a.values;
-            }
+            for (const int c : std::as_const(numeric))
+                summaries[c].add(model->value(record, c));
         }
     }
 
@@ -101,7 +85,11 @@ void GridFooter::compute() const
             return format.isEmpty() ? QLocale().toString(value, 'g', 15)
                                     : FormatFloat(format, value);
         };
-        const Acc &a = acc.at(c);
+        const ColumnSummary &summary = summaries.at(c);
+        auto put = [&](std::optional<double> value) {
+            if (value)
+                m_texts[c] = number(*value);
+        };
         switch (col.footer.kind) {
         case FooterSummary::None:
             break;
@@ -113,20 +101,16 @@ void GridFooter::compute() const
                                                      : FormatFloat(col.footer.format, rows);
             break;
         case FooterSummary::Sum:
-            if (a.values > 0)
-                m_texts[c] = number(a.sum);
+            put(summary.sum());
             break;
         case FooterSummary::Min:
-            if (a.values > 0)
-                m_texts[c] = number(a.min);
+            put(summary.min());
             break;
         case FooterSummary::Max:
-            if (a.values > 0)
-                m_texts[c] = number(a.max);
+            put(summary.max());
             break;
         case FooterSummary::Average:
-            if (a.values > 0)
-                m_texts[c] = number(a.sum / a.values);
+            put(summary.average());
             break;
         }
     }

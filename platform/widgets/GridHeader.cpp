@@ -1,5 +1,6 @@
 #include "platform/widgets/GridHeader.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -19,6 +20,8 @@ GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 void GridHeader::setFilterButtons(bool on)
 {
     m_filterButtons = on;
+    m_sizeHint = QSize();
+    updateGeometry();
     viewport()->update();
 }
 
@@ -83,6 +86,30 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
     if (m_filterButtons)
         size.rwidth() += ButtonWidth;
     return size;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    // what the measure depends on besides font and style: each section's caption and whether
+    // it is shown
+    QStringList captions;
+    if (const QAbstractItemModel *m = model()) {
+        for (int c = 0; c < count(); ++c)
+            captions << (isSectionHidden(c) ? QString()
+                                            : m->headerData(c, orientation()).toString() + u'|');
+    }
+    if (!m_sizeHint.isValid() || captions != m_measuredCaptions) {
+        m_sizeHint = QHeaderView::sizeHint();
+        m_measuredCaptions = captions;
+    }
+    return m_sizeHint;
+}
+
+void GridHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_sizeHint = QSize();
+    QHeaderView::changeEvent(event);
 }
 
 } // namespace plat

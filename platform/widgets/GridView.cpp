@@ -7,6 +7,7 @@
 #include "platform/widgets/GridFooter.h"
 #include "platform/widgets/GridHeader.h"
 #include "platform/widgets/NavigatorBar.h"
+#include "platform/widgets/RowIndicator.h"
 #include "platform/widgets/UserPrompts.h"
 #include "platform/widgets/ViewSortProxy.h"
 
@@ -132,6 +133,7 @@ void GridView::build()
     m_table = table;
     m_header = new GridHeader(m_table);
     m_table->setHorizontalHeader(m_header);
+    m_table->setVerticalHeader(new RowIndicator(m_table));
     m_table->setModel(m_proxy);
     m_delegate = new GridDelegate(this);
     m_table->setItemDelegate(m_delegate);
