@@ -9,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPaintEvent>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
@@ -103,6 +105,40 @@ QStringList shownTexts(const plat::GridView &view, int column)
 QRect cellRect(plat::GridView &view, int row, int column)
 {
     return view.tableView()->visualRect(view.viewModel()->index(row, column));
+}
+
+// Counts how often a header measures a section's contents.
+class MeasuringStyle : public QProxyStyle
+{
+public:
+    mutable int measured = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_HeaderSection)
+            ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+// Collects what a widget is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A row's band in the row headers' viewport.
+QRect rowBand(const QHeaderView *rows, int row)
+{
+    return QRect(0, rows->sectionViewportPosition(row), rows->viewport()->width(),
+                 rows->sectionSize(row));
 }
 
 } // namespace
@@ -361,6 +397,206 @@ private slots:
             appendDocument(*ds, 100 + i, QStringLiteral("X-%1").arg(i), 1.0);
         QCOMPARE(view.footerText(3), QStringLiteral("23 record(s)"));
         QCOMPARE(view.footer()->computeCount(), before + 1);
+    }
+
+    // The footer reads the same after each kind of change as it would computed afresh, also
+    // after changes made while the dataset's controls were disabled.
+    void footerFollowsEveryKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("edit posted") << "edit"
+                                     << "3 record(s)"
+                                     << "1,130.25";
+        QTest::newRow("edit not yet posted") << "edit open"
+                                             << "3 record(s)"
+                                             << "1,130.25";
+        QTest::newRow("edit cancelled") << "edit cancel"
+                                        << "3 record(s)"
+                                        << "1,079.75";
+        QTest::newRow("append") << "append"
+                                << "4 record(s)"
+                                << "-920.25";
+        QTest::newRow("insert cancelled") << "insert cancel"
+                                          << "3 record(s)"
+                                          << "1,079.75";
+        QTest::newRow("delete") << "delete"
+                                << "2 record(s)"
+                                << "979.75";
+        QTest::newRow("view filter") << "filter"
+                                     << "1 record(s)"
+                                     << "1,000.25";
+        QTest::newRow("batch with controls disabled") << "batch"
+                                                      << "3 record(s)"
+                                                      << "1,005.75";
+        QTest::newRow("amount emptied") << "clear"
+                                        << "3 record(s)"
+                                        << "979.75";
+    }
+
+    void footerFollowsEveryKindOfChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, count);
+        QFETCH(QString, sum);
+        auto ds = makeDocumentDataSet();
+        fill(*ds); // 100.00, -20.50, 1000.25
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QCOMPARE(view.footerText(4), QStringLiteral("1,079.75"));
+        plat::Field *amount = ds->FieldByName("DOCAMT");
+        const auto setAmount = [&](int recNo, double value) {
+            ds->SetRecNo(recNo);
+            ds->Edit();
+            amount->SetValue(plat::Variant(value));
+        };
+        if (change == "edit") {
+            setAmount(2, 30.0);
+            ds->Post();
+        } else if (change == "edit open") {
+            setAmount(2, 30.0);
+        } else if (change == "edit cancel") {
+            setAmount(2, 30.0);
+            QCOMPARE(view.footerText(4), QStringLiteral("1,130.25"));
+            ds->Cancel();
+        } else if (change == "append") {
+            appendDocument(*ds, 40, "D-004", -2000.0);
+        } else if (change == "insert cancel") {
+            ds->Insert();
+            amount->SetValue(plat::Variant(9.0));
+            ds->Cancel();
+        } else if (change == "delete") {
+            ds->SetRecNo(1);
+            ds->Delete();
+        } else if (change == "filter") {
+            view.setColumnFilter(3, "D-003");
+        } else if (change == "batch") {
+            ds->DisableControls();
+            setAmount(1, 0.0);
+            ds->Post();
+            appendDocument(*ds, 40, "D-004", 5.5);
+            ds->SetRecNo(2);
+            ds->Delete();
+            QCOMPARE(view.footerText(4), QStringLiteral("1,079.75"));
+            ds->EnableControls();
+        } else if (change == "clear") {
+            ds->SetRecNo(1);
+            ds->Edit();
+            amount->Clear();
+            ds->Post();
+        }
+        QCOMPARE(view.footerText(3), count);
+        QCOMPARE(view.footerText(4), sum);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.footerText(4), sum);
+    }
+
+    void footerSummariesOfEachKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sum") << int(FooterSummary::Sum) << "1,079.75";
+        QTest::newRow("min") << int(FooterSummary::Min) << "-20.50";
+        QTest::newRow("max") << int(FooterSummary::Max) << "1,000.25";
+        QTest::newRow("average") << int(FooterSummary::Average) << "359.92";
+        QTest::newRow("count") << int(FooterSummary::Count) << "3";
+    }
+
+    void footerSummariesOfEachKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        view.setFooterSummary(4, {FooterSummary::Kind(kind), "#,0.00;-#,0.00"});
+        if (kind == int(FooterSummary::Count))
+            view.setFooterSummary(4, {FooterSummary::Count, {}});
+        QCOMPARE(view.footerText(4), text);
+    }
+
+    // The row indicator follows the current record: its old and new rows are repainted, and
+    // neither its moves nor rows appended make the row headers measure their rows.
+    void rowIndicatorRepaintsItsRowsWithoutMeasuringRows()
+    {
+        auto ds = makeDocumentDataSet();
+        for (int i = 1; i <= 300; ++i)
+            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
+        ds->First();
+        MeasuringStyle style;
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView *rows = view.tableView()->verticalHeader();
+        rows->setStyle(&style);
+        PaintRecorder recorder;
+        rows->viewport()->installEventFilter(&recorder);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        const int headerWidth = rows->width();
+        style.measured = 0;
+        recorder.painted = QRegion();
+
+        ds->SetRecNo(5);
+        QTRY_VERIFY(recorder.painted.contains(rowBand(rows, 4)));
+        QVERIFY(recorder.painted.contains(rowBand(rows, 0)));
+        QCOMPARE(view.dataSetModel()->headerData(4, Qt::Vertical).toString(), QString(u'\u25B6'));
+        QCOMPARE(view.dataSetModel()->headerData(0, Qt::Vertical).toString(), QString());
+        // an edit shows in the indicator's row
+        recorder.painted = QRegion();
+        ds->Edit();
+        QTRY_VERIFY(recorder.painted.contains(rowBand(rows, 4)));
+        QCOMPARE(view.dataSetModel()->headerData(4, Qt::Vertical).toString(), QStringLiteral("I"));
+        ds->Cancel();
+
+        for (int i = 301; i <= 600; ++i)
+            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i), 1.0);
+        for (ds->First(); !ds->Eof(); ds->Next())
+            QCoreApplication::processEvents();
+        ds->SetRecNo(20);
+        QTRY_COMPARE(view.tableView()->currentIndex().row(), 19);
+        QCoreApplication::processEvents();
+        QCOMPARE(rows->width(), headerWidth);
+        // the glyphs are measured at most once more; rows are never measured
+        QVERIFY2(style.measured <= 3, qPrintable(QString::number(style.measured)));
+    }
+
+    // The headers' sizes fit what they show: the row indicator's glyph whatever the number of
+    // rows, and the captions as they are changed or restyled.
+    void headersFitWhatTheyShow()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView *rows = view.tableView()->verticalHeader();
+        QHeaderView *captions = view.tableView()->horizontalHeader();
+        const QSize rowsHint = rows->sizeHint();
+        QVERIFY(rowsHint.width() >= rows->fontMetrics().horizontalAdvance(QString(u'\u25B6')));
+        for (int i = 0; i < 500; ++i)
+            appendDocument(*ds, 100 + i, QStringLiteral("N-%1").arg(i), 1.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(rows->sizeHint(), rowsHint);
+
+        const int oneLine = captions->sizeHint().height();
+        QVERIFY(oneLine >= captions->fontMetrics().height());
+        GridColumn docNo = view.column(3);
+        docNo.caption = "Doc\nNo";
+        view.setColumn(3, docNo);
+        QCoreApplication::processEvents();
+        const int twoLines = captions->sizeHint().height();
+        QVERIFY2(twoLines >= oneLine + captions->fontMetrics().height() / 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(oneLine).arg(twoLines)));
+        QCOMPARE(captions->height(), twoLines);
+        QFont big = captions->font();
+        big.setPointSize(big.pointSize() * 2);
+        captions->setFont(big);
+        QVERIFY(captions->sizeHint().height() > twoLines);
     }
 
     void checkBoxWritesWhenTheColumnSays_data()
