@@ -74,9 +74,10 @@ private slots:
         for (const Variant &v : values)
             summary.add(v);
         QCOMPARE(summary.values(), count);
-        QCOMPARE(*summary.sum(), sum);
-        QCOMPARE(*summary.min(), min);
-        QCOMPARE(*summary.max(), max);
+        // exactly, not within a tolerance: the sums must not pick up rounding on the way
+        QVERIFY2(*summary.sum() == sum, qPrintable(QString::number(*summary.sum(), 'g', 17)));
+        QVERIFY(*summary.min() == min);
+        QVERIFY(*summary.max() == max);
         QCOMPARE(*summary.average(), sum / count);
     }
 

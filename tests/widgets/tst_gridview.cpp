@@ -551,6 +551,11 @@ private slots:
         QTRY_VERIFY(recorder.painted.contains(rowBand(rows, 4)));
         QCOMPARE(view.dataSetModel()->headerData(4, Qt::Vertical).toString(), QStringLiteral("I"));
         ds->Cancel();
+        // whatever else repaints, a told change of a row header repaints that row
+        QTest::qWait(50);
+        recorder.painted = QRegion();
+        emit view.dataSetModel()->headerDataChanged(Qt::Vertical, 7, 7);
+        QTRY_VERIFY(recorder.painted.contains(rowBand(rows, 7)));
 
         for (int i = 301; i <= 600; ++i)
             appendDocument(*ds, i, QStringLiteral("D-%1").arg(i), 1.0);
