@@ -21,18 +21,12 @@ void RowIndicator::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::headerDataChanged, this, &RowIndicator::repaintRows);
 }
 
-void RowIndicator::repaintRows(Qt::Orientation orientation, int first, int last)
+void RowIndicator::repaintRows(Qt::Orientation orientation)
 {
-    if (orientation != Qt::Vertical || first < 0 || last < first || first >= count())
-        return;
-    last = std::min(last, count() - 1);
-    // rows keep their order in a grid's row headers: the first and last rows bound the others
-    const int top = sectionViewportPosition(first);
-    const int bottom = sectionViewportPosition(last) + sectionSize(last);
-    const int from = std::max(0, top);
-    const int to = std::min(viewport()->height(), bottom);
-    if (from < to)
-        viewport()->update(0, from, viewport()->width(), to - from);
+    // The column is narrow and shows only the rows in view: painting it whole costs less than
+    // finding where the rows are, which would lay the header out first.
+    if (orientation == Qt::Vertical)
+        viewport()->update();
 }
 
 QSize RowIndicator::sizeHint() const

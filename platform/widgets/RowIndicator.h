@@ -21,7 +21,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void repaintRows(Qt::Orientation orientation, int first, int last);
+    void repaintRows(Qt::Orientation orientation);
 
     mutable QSize m_sizeHint;
 };
