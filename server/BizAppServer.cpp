@@ -17,7 +17,7 @@ public:
     plat::Variant Execute(const QString &sql) override
     {
         const auto company = ProgramSession::instance().company();
-        return QueryResult::run(company->reader(), sql).toPacket();
+        return QueryResult::run(company->queries(), sql).toPacket();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/core/Characters.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -149,6 +150,24 @@ ColumnType ColumnType::fromDeclaration(const QString &declaredType)
     } else if (name == QLatin1String("BLOB")) {
         type.kind = Kind::Blob;
     }
+    return type;
+}
+
+ColumnType ColumnType::fromDeclared(const char *declaredType)
+{
+    if (!declaredType)
+        return {};
+    // Per thread, so that connections of other threads need no lock; the bound only matters
+    // for a program that reads ever new schemas.
+    constexpr int MaxKept = 256;
+    thread_local QHash<QByteArray, ColumnType> known;
+    const QByteArray key = QByteArray::fromRawData(declaredType, qsizetype(qstrlen(declaredType)));
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() >= MaxKept)
+        known.clear();
+    const ColumnType type = fromDeclaration(QString::fromUtf8(key));
+    known.insert(QByteArray(key.constData(), key.size()), type);
     return type;
 }
 

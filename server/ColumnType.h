@@ -21,6 +21,9 @@ struct ColumnType
     int scale = 0;     // decimals of a decimal column
 
     static ColumnType fromDeclaration(const QString &declaredType);
+    // The same for a type as SQLite reports it (nullptr for expressions), remembered per text:
+    // a schema declares few types, and queries read them again and again.
+    static ColumnType fromDeclared(const char *declaredType);
 };
 
 struct Column

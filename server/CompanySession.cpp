@@ -12,6 +12,7 @@ CompanySession::CompanySession(const QString &databasePath) : m_path(databasePat
         throw plat::AutomationError(
             QStringLiteral("\"%1\" is no Vantora Books company database").arg(databasePath));
     m_reader->restrictToQueries();
+    m_queries = std::make_unique<QueryStatements>(*m_reader);
 }
 
 QString CompanySession::companyName() const

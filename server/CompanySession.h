@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/ColumnType.h"
+#include "server/QueryStatements.h"
 #include "server/SqliteDb.h"
 
 #include <QHash>
@@ -18,6 +19,8 @@ public:
 
     const QString &path() const { return m_path; }
     const SqliteDb &reader() const { return *m_reader; }
+    // The queries of DBManager.Execute, kept prepared on the read-only connection.
+    QueryStatements &queries() { return *m_queries; }
     // The company's name from its profile; empty when the profile has no row.
     QString companyName() const;
     SqliteDb &writer();
@@ -30,6 +33,8 @@ private:
     // database, which a read-only one cannot do.
     std::unique_ptr<SqliteDb> m_writer;
     std::unique_ptr<SqliteDb> m_reader;
+    // Kept statements go before their connection.
+    std::unique_ptr<QueryStatements> m_queries;
     QHash<QString, QList<Column>> m_columns;
 };
 
