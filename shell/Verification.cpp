@@ -4,6 +4,8 @@
 #include "platform/automation/BizApp.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QHash>
+
 namespace {
 
 plat::IBizApp &server(plat::IBizApp *bizApp)
@@ -15,12 +17,38 @@ plat::IBizApp &server(plat::IBizApp *bizApp)
     return *bizApp;
 }
 
-bool findsRow(plat::IBizApp *bizApp, const QString &sql)
+bool holdsRows(const plat::Variant &packet)
 {
-    const plat::Variant packet = server(bizApp).DBManager()->Execute(sql);
     plat::ClientDataSet rows;
     rows.SetDataVariant(packet);
     return rows.Active() && !rows.IsEmpty();
+}
+
+// What a packet says depends on its bytes alone, and the checks of an import receive the same
+// few answers again and again (one code found on many lines), so the answer read from each
+// small packet is kept. A packet that cannot be read is read, and fails, again every time.
+bool holdsRowsKept(const plat::Variant &packet)
+{
+    constexpr qsizetype MaxKeptPacket = 4096;
+    constexpr qsizetype MaxKept = 256;
+    if (packet.type() != plat::VarType::Bytes)
+        return holdsRows(packet);
+    const QByteArray bytes = packet.toBytes();
+    if (bytes.size() > MaxKeptPacket)
+        return holdsRows(packet);
+    thread_local QHash<QByteArray, bool> answers;
+    if (const auto found = answers.constFind(bytes); found != answers.cend())
+        return *found;
+    const bool answer = holdsRows(packet);
+    if (answers.size() >= MaxKept)
+        answers.clear();
+    answers.insert(bytes, answer);
+    return answer;
+}
+
+bool findsRow(plat::IBizApp *bizApp, const QString &sql)
+{
+    return holdsRowsKept(server(bizApp).DBManager()->Execute(sql));
 }
 
 bool isBlank(const QString &text)

@@ -22,24 +22,37 @@ namespace {
 const QStringList Codes = {"MSE-WL01",  "CBL-CAT6", "KB-US01", "MON-24",
                            "NO-SUCH-1", "PAPER-A4", "USB-32G", "HUB-7P"};
 
+// The checks of an import repeat: the same code is checked on many lines.
 QString checkSql(int i)
 {
     return QStringLiteral("SELECT Code FROM ST_Item WHERE Code='%1'").arg(Codes[i % Codes.size()]);
 }
 
-void report(const char *name, int count, qint64 ns, const char *unit)
+// Checks whose texts all differ by a literal, as the document numbers of an import do: no
+// statement can be kept for a later one.
+QString distinctCheckSql(int i)
 {
-    std::printf("%-28s n=%-6d %10.0f %s/s\n", name, count, count * 1e9 / double(ns), unit);
+    return QStringLiteral("SELECT Code FROM ST_Item WHERE Code='%1' AND Dockey <> %2")
+        .arg(Codes[i % Codes.size()])
+        .arg(-1 - i);
 }
 
-qint64 checksThroughExecute(int n)
+using CheckText = QString (*)(int);
+
+void report(const QByteArray &name, int count, qint64 ns, const char *unit)
+{
+    std::printf("%-34s n=%-6d %10.0f %s/s\n", name.constData(), count, count * 1e9 / double(ns),
+                unit);
+}
+
+qint64 checksThroughExecute(int n, CheckText sqlOf)
 {
     auto server = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
     QElapsedTimer timer;
     timer.start();
     qsizetype bytes = 0;
     for (int i = 0; i < n; ++i)
-        bytes += server->DBManager()->Execute(checkSql(i)).toBytes().size();
+        bytes += server->DBManager()->Execute(sqlOf(i)).toBytes().size();
     const qint64 ns = timer.nsecsElapsed();
     if (bytes == 0)
         std::fprintf(stderr, "no packets\n");
@@ -74,7 +87,7 @@ qint64 loginRecordReads(int n)
     return ns;
 }
 
-qint64 checksRaw(const QString &path, int n)
+qint64 checksRaw(const QString &path, int n, CheckText sqlOf)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -82,7 +95,7 @@ qint64 checksRaw(const QString &path, int n)
     timer.start();
     qsizetype found = 0;
     for (int i = 0; i < n; ++i) {
-        const QByteArray sql = checkSql(i).toUtf8();
+        const QByteArray sql = sqlOf(i).toUtf8();
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -192,26 +205,32 @@ int main(int argc, char *argv[])
     QThread::sleep(4);
     vantora::RegisterBizAppServer();
 
-    // Raw and server checks take turns, so that both meet the machine in the same state.
+    // Raw and server checks take turns, so that both meet the machine in the same state. Raw
+    // SQLite prepares every statement; the server keeps the statements of repeated texts.
     const int checks = 20000;
     const int rounds = 3;
-    qint64 rawChecks = 0;
-    qint64 serverChecks = 0;
-    for (int round = 0; round < rounds; ++round) {
-        rawChecks += checksRaw(path, checks);
-        serverChecks += checksThroughExecute(checks);
-    }
-    report("checks_raw_sqlite", rounds * checks, rawChecks, "checks");
-    report("checks_dbmanager_execute", rounds * checks, serverChecks, "checks");
-    std::printf("%-28s %.2f of the raw rate\n", "checks_ratio",
-                double(rawChecks) / double(serverChecks));
+    const auto compareChecks = [&](const char *prefix, CheckText sqlOf) {
+        qint64 rawChecks = 0;
+        qint64 serverChecks = 0;
+        for (int round = 0; round < rounds; ++round) {
+            rawChecks += checksRaw(path, checks, sqlOf);
+            serverChecks += checksThroughExecute(checks, sqlOf);
+        }
+        const QByteArray name(prefix);
+        report(name + "raw_sqlite", rounds * checks, rawChecks, "checks");
+        report(name + "dbmanager_execute", rounds * checks, serverChecks, "checks");
+        std::printf("%-34s %.2f of the raw rate\n", (name + "ratio").constData(),
+                    double(rawChecks) / double(serverChecks));
+    };
+    compareChecks("checks_", checkSql);
+    compareChecks("checks_distinct_", distinctCheckSql);
 
     const int documents = 500;
     const qint64 rawSaves = savesRaw(path, documents);
     const qint64 serverSaves = savesThroughServer(documents);
     report("saves_raw_sqlite", documents, rawSaves, "documents");
     report("saves_bizobject", documents, serverSaves, "documents");
-    std::printf("%-28s %.2f of the raw rate\n", "saves_ratio",
+    std::printf("%-34s %.2f of the raw rate\n", "saves_ratio",
                 double(rawSaves) / double(serverSaves));
 
     const int looks = 200000;

@@ -5,6 +5,8 @@
 #include "shell/Verification.h"
 
 #include <QtTest>
+#include <functional>
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(plat::Variant)
 
@@ -14,6 +16,46 @@ const QString kGLFixedText = QStringLiteral(
     "SELECT A.Dockey, A.Parent, A.Code, A.Description, A.SpecialAccType FROM GL_ACC A  LEFT OUTER "
     "JOIN GL_ACC B ON (A.Dockey=B.Parent) WHERE A.Parent<>-1 AND B.Dockey IS NULL AND "
     "A.SpecialAccType NOT IN('DC', 'CC')AND A.CODE=");
+
+// A server whose every query answers with the same packet bytes.
+class FixedAnswerServer final : public plat::IBizApp
+{
+public:
+    explicit FixedAnswerServer(QByteArray packet) : m_packet(std::move(packet)) {}
+    bool IsLogin() override { return true; }
+    std::shared_ptr<plat::IDBManager> DBManager() override
+    {
+        return std::make_shared<Answer>(m_packet);
+    }
+    std::shared_ptr<plat::IBizObjects> BizObjects() override { return nullptr; }
+
+private:
+    struct Answer final : plat::IDBManager
+    {
+        explicit Answer(QByteArray packet) : packet(std::move(packet)) {}
+        plat::Variant Execute(const QString &) override { return packet; }
+        QByteArray packet;
+    };
+    QByteArray m_packet;
+};
+
+QByteArray packetOf(const char *fieldType, const char *rows)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET "
+                      "Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Code\" fieldtype=\"") +
+           fieldType + "\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" + rows +
+           "</ROWDATA></DATAPACKET>";
+}
+
+QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const plat::Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -200,6 +242,68 @@ private slots:
         std::shared_ptr<plat::IBizObject> bizObject;
         QCOMPARE(VerifyStock(m_server.get(), bizObject, item, uom), found);
         QVERIFY(bizObject); // kept by the caller until the next check
+    }
+
+    // The same check gives the books' answer of the moment, however often it was asked.
+    void repeatedCheckFollowsTheBooks()
+    {
+        const auto itemExists = [&] {
+            return VerifyRecord(m_server.get(), "ST_Item", "Code", "",
+                                plat::Variant(QStringLiteral("ZED-01")));
+        };
+        const auto change = [&](const QString &sql) {
+            // The stand-in's own queries cannot write; a second connection does.
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(m_company->databasePath().toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        };
+        QVERIFY(!itemExists());
+        QVERIFY(!itemExists());
+        change(QStringLiteral("INSERT INTO ST_ITEM (Code, Description) VALUES ('ZED-01', 'Z')"));
+        QVERIFY(itemExists());
+        QVERIFY(itemExists());
+        change(QStringLiteral("DELETE FROM ST_ITEM WHERE Code = 'ZED-01'"));
+        QVERIFY(!itemExists());
+    }
+
+    void answerIsReadFromThePacket_data()
+    {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a row") << packetOf("string", "<ROW Code=\"A\"/>") << true << "";
+        QTest::newRow("two rows") << packetOf("string", "<ROW Code=\"A\"/><ROW Code=\"B\"/>")
+                                  << true << "";
+        QTest::newRow("no row") << packetOf("string", "") << false << "";
+        QTest::newRow("unknown field type")
+            << packetOf("nonsense", "<ROW Code=\"A\"/>") << false << "Invalid field type";
+        QTest::newRow("rows never closed")
+            << packetOf("string", "<ROW Code=\"A\"/>").chopped(23) << false << "packet";
+        QTest::newRow("no packet")
+            << QByteArray("not a packet at all, but long enough") << false << "packet";
+    }
+    // Every answer is the packet's, and a packet that cannot be read fails every time it comes.
+    void answerIsReadFromThePacket()
+    {
+        QFETCH(QByteArray, packet);
+        QFETCH(bool, found);
+        QFETCH(QString, failure);
+        FixedAnswerServer server(packet);
+        for (int round = 0; round < 3; ++round) {
+            bool answer = false;
+            const QString message = failureOf([&] {
+                answer =
+                    VerifyRecord(&server, "Agent", "Code", "", plat::Variant(QStringLiteral("A")));
+            });
+            if (failure.isEmpty()) {
+                QCOMPARE(message, QString());
+                QCOMPARE(answer, found);
+            } else {
+                QVERIFY2(message.contains(failure, Qt::CaseInsensitive), qPrintable(message));
+            }
+        }
     }
 
 private:
