@@ -3,6 +3,8 @@
 #include "platform/automation/AutomationError.h"
 #include "server/Schema.h"
 
+#include <sqlite3.h>
+
 namespace vantora {
 
 CompanySession::CompanySession(const QString &databasePath) : m_path(databasePath)
@@ -11,6 +13,8 @@ CompanySession::CompanySession(const QString &databasePath) : m_path(databasePat
     if (!isCompanyDatabase(*m_reader))
         throw plat::AutomationError(
             QStringLiteral("\"%1\" is no Vantora Books company database").arg(databasePath));
+    // Read before the connection is held to queries, which cannot look at the schema's pragmas.
+    m_lackingIndexes = tablesLackingIndexes(*m_reader);
     m_reader->restrictToQueries();
     m_queries = std::make_unique<QueryStatements>(*m_reader);
 }
@@ -29,6 +33,20 @@ SqliteDb &CompanySession::writer()
     if (!m_writer)
         m_writer = std::make_unique<SqliteDb>(m_path, SqliteDb::Mode::ReadWrite);
     return *m_writer;
+}
+
+void CompanySession::addMissingIndexes()
+{
+    if (m_lackingIndexes.isEmpty())
+        return;
+    try {
+        addIndexes(writer(), m_lackingIndexes);
+        m_lackingIndexes.clear();
+    } catch (const plat::AutomationError &) {
+        const int code = m_writer ? sqlite3_extended_errcode(m_writer->handle()) & 0xff : 0;
+        if (code != SQLITE_READONLY && code != SQLITE_BUSY && code != SQLITE_LOCKED)
+            throw;
+    }
 }
 
 const QList<Column> &CompanySession::tableColumns(const QString &table)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vantora {
@@ -24,6 +25,10 @@ public:
     // The company's name from its profile; empty when the profile has no row.
     QString companyName() const;
     SqliteDb &writer();
+    // Adds the indexes that a database made by an earlier version lacks. A database that cannot
+    // be written now (read-only, or held by another program) is left as it is: it only reads more
+    // slowly.
+    void addMissingIndexes();
     // Columns of a table in the order of its definition, with their declared types.
     const QList<Column> &tableColumns(const QString &table);
 
@@ -36,6 +41,7 @@ private:
     // Kept statements go before their connection.
     std::unique_ptr<QueryStatements> m_queries;
     QHash<QString, QList<Column>> m_columns;
+    QStringList m_lackingIndexes;
 };
 
 } // namespace vantora

@@ -107,7 +107,9 @@ void ProgramSession::evaluate()
     }
     if (!m_company) {
         try {
-            m_company = std::make_shared<CompanySession>(record->database);
+            auto company = std::make_shared<CompanySession>(record->database);
+            company->addMissingIndexes();
+            m_company = std::move(company);
         } catch (const plat::AutomationError &e) {
             m_refusal = e.Message();
             m_recordStamp.clear();

@@ -181,6 +181,7 @@ QString documentTables(const DocumentType &type)
     return QStringLiteral(R"SQL(
 CREATE TABLE %1 (%2);
 CREATE UNIQUE INDEX %1_DOCNO ON %1 (DOCNO);
+CREATE INDEX %1_DOCNOEX ON %1 (DOCNOEX);
 CREATE TABLE %3 (
     DTLKEY INTEGER PRIMARY KEY,
     DOCKEY INTEGER NOT NULL REFERENCES %1 (DOCKEY) ON DELETE CASCADE,%4);
@@ -188,6 +189,33 @@ CREATE INDEX %3_DOCKEY ON %3 (DOCKEY);
 )SQL")
         .arg(type.name, QLatin1String(stock ? StockHeaderColumns : AccountHeaderColumns),
              type.lineTable(), QLatin1String(stock ? StockLineColumns : AccountLineColumns));
+}
+
+// The index that spares a scan of a document table when a number is looked for in DOCNOEX (a
+// Verify does it for every document).
+QString docNoExIndex(const QString &table)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_DOCNOEX ON %1 (DOCNOEX)").arg(table);
+}
+
+bool hasColumn(const SqliteDb &db, const QString &table, const QString &column)
+{
+    Statement st(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 "
+                                    "COLLATE NOCASE"));
+    st.bind(1, table);
+    st.bind(2, column);
+    return st.step();
+}
+
+// Whether an index of the table starts with the column.
+bool hasIndexOn(const SqliteDb &db, const QString &table, const QString &column)
+{
+    Statement st(db, QStringLiteral("SELECT 1 FROM pragma_index_list(?1) AS l, "
+                                    "pragma_index_info(l.name) AS i WHERE i.seqno = 0 AND "
+                                    "i.name = ?2 COLLATE NOCASE"));
+    st.bind(1, table);
+    st.bind(2, column);
+    return st.step();
 }
 
 } // namespace
@@ -213,6 +241,26 @@ void createCompanySchema(SqliteDb &db, const QString &companyName, const QString
     else
         profile.bind(2, remark);
     profile.step();
+    transaction.commit();
+}
+
+QStringList tablesLackingIndexes(const SqliteDb &db)
+{
+    const QString column = QStringLiteral("DOCNOEX");
+    QStringList tables;
+    for (const DocumentType &type : documentTypes()) {
+        if (db.tableExists(type.name) && hasColumn(db, type.name, column) &&
+            !hasIndexOn(db, type.name, column))
+            tables << type.name;
+    }
+    return tables;
+}
+
+void addIndexes(SqliteDb &db, const QStringList &tables)
+{
+    Transaction transaction(db);
+    for (const QString &table : tables)
+        db.exec(docNoExIndex(table));
     transaction.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/automation/OleRegistry.h"
 #include "server/BizAppServer.h"
 #include "server/LoginRecord.h"
+#include "server/ProgramSession.h"
 #include "server/demo/DemoCompany.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,55 @@ qint64 savesRaw(const QString &path, int n)
     return ns;
 }
 
+// A company whose books hold many documents, each with its number also in DOCNOEX.
+void addDocuments(const QString &path, int n)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO PH_PI (DOCNO, DOCNOEX, DOCDATE, CODE, DOCAMT) VALUES "
+                       "('L-' || ?1, 'X-' || ?1, '2024-05-01', '400-B001', 10)",
+                       -1, &st, nullptr);
+    for (int i = 0; i < n; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void dropDocNoExIndex(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "DROP INDEX PH_PI_DOCNOEX", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The document-number check of a Verify: a number of the import, free in the books.
+qint64 docNoChecks(int n)
+{
+    auto server = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype bytes = 0;
+    for (int i = 0; i < n; ++i)
+        bytes += server->DBManager()
+                     ->Execute(QStringLiteral("SELECT DocNo FROM PH_PI WHERE DocNo='N-%1' or "
+                                              "(DOCNOEX='N-%1' and Code='400-B001')")
+                                   .arg(i))
+                     .toBytes()
+                     .size();
+    const qint64 ns = timer.nsecsElapsed();
+    if (bytes == 0)
+        std::fprintf(stderr, "no packets\n");
+    return ns;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -236,5 +286,24 @@ int main(int argc, char *argv[])
     const int looks = 200000;
     report("session_check", looks, sessionChecks(looks), "calls");
     report("login_record_read", looks / 10, loginRecordReads(looks / 10), "reads");
+
+    // Document-number checks in books of many documents, with DOCNOEX indexed as the program
+    // makes it and without, as in a company made before the index.
+    const int bookDocuments = 50000;
+    const QString large = dir.filePath(QStringLiteral("large.db"));
+    vantora::createDemoCompany(large);
+    addDocuments(large, bookDocuments);
+    vantora::LoginRecord{large, QStringLiteral("bench")}.write();
+    QThread::sleep(4);
+    vantora::ProgramSession::instance().restart();
+    const int numbers = 2000;
+    const qint64 indexed = docNoChecks(numbers);
+    dropDocNoExIndex(large);
+    const qint64 scanning = docNoChecks(numbers / 10) * 10;
+    const QByteArray books = QByteArray::number(bookDocuments);
+    report("docno_checks_indexed_" + books, numbers, indexed, "checks");
+    report("docno_checks_scanning_" + books, numbers / 10, scanning / 10, "checks");
+    std::printf("%-34s %.1f times the rate without it\n", "docno_index_gain",
+                double(scanning) / double(indexed));
     return 0;
 }

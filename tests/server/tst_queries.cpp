@@ -1,6 +1,7 @@
 #include "DemoCompany.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "server/ProgramSession.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -23,6 +24,21 @@ int agentCount(const DemoCompany &company)
     return packetColumn(execute(company, QStringLiteral("SELECT Code FROM Agent")),
                         QStringLiteral("Code"))
         .size();
+}
+
+// How SQLite would run the statement: the details of its query plan.
+QString queryPlan(const QString &databasePath, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(databasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr);
+    QStringList details;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        details << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return details.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -247,6 +263,54 @@ private slots:
             QVERIFY2(!e.Message().isEmpty(), "an error without a message");
         }
         QCOMPARE(agentCount(company), 4);
+    }
+
+    // A document number is also looked for in DOCNOEX: every document table has an index on it,
+    // in a new company and, once the program opened it, in one made before the index was added.
+    void documentNumberCheckUsesAnIndex_data()
+    {
+        QTest::addColumn<bool>("madeBeforeTheIndex");
+        QTest::newRow("new company") << false;
+        QTest::newRow("company made before the index") << true;
+    }
+
+    void documentNumberCheckUsesAnIndex()
+    {
+        QFETCH(bool, madeBeforeTheIndex);
+        DemoCompany company;
+        const QString path = company.databasePath();
+        const QString indexesOnDocNoEx =
+            QStringLiteral("SELECT m.name FROM sqlite_master AS m, pragma_index_list(m.name) AS l, "
+                           "pragma_index_info(l.name) AS i WHERE m.type = 'table' AND i.seqno = 0 "
+                           "AND i.name = 'DOCNOEX' ORDER BY 1");
+        const QString tablesWithDocNoEx =
+            QStringLiteral("SELECT m.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                           "WHERE m.type = 'table' AND c.name = 'DOCNOEX' ORDER BY 1");
+        const QStringList documentTables = booksColumn(path, tablesWithDocNoEx);
+        QCOMPARE(documentTables.size(), 20);
+        if (madeBeforeTheIndex) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            for (const QString &table : documentTables)
+                QCOMPARE(
+                    sqlite3_exec(
+                        db, QStringLiteral("DROP INDEX %1_DOCNOEX").arg(table).toUtf8().constData(),
+                        nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+            sqlite3_close(db);
+            QCOMPARE(booksColumn(path, indexesOnDocNoEx), QStringList{});
+        }
+        // Opening it twice adds nothing the second time.
+        for (int round = 0; round < 2; ++round) {
+            vantora::ProgramSession::instance().restart();
+            QCOMPARE(company.server()->IsLogin(), true);
+            QCOMPARE(booksColumn(path, indexesOnDocNoEx), documentTables);
+        }
+        const QString plan =
+            queryPlan(path, QStringLiteral("SELECT DocNo FROM PH_PI WHERE DocNo='IV-1' or "
+                                           "(DOCNOEX='IV-1' and Code='400-B001')"));
+        QVERIFY2(plan.contains(QLatin1String("PH_PI_DOCNOEX")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("SCAN")), qPrintable(plan));
     }
 
     void refusalSaysWhy()
