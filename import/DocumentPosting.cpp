@@ -6,6 +6,7 @@
 #include "support/feedback/FeedbackWindows.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace posting {
 
@@ -64,7 +65,7 @@ QString quotedInner(QString text)
     return text.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
-void sendLines(const PostingJob &job)
+void sendLines(const PostingJob &job, FieldSender &sender)
 {
     plat::ClientDataSet &lines = *job.lines;
     plat::IServerDataSet &detail = *job.target.detailDataSet;
@@ -72,9 +73,67 @@ void sendLines(const PostingJob &job)
     LineFilter filter(lines, job.lineFilterFormat.arg(quotedInner(key)));
     for (lines.First(); !lines.Eof(); lines.Next()) {
         detail.Append();
-        SendFields(detail, *job.lineFields, lines, job.choices);
+        sender.send();
         detail.Post();
     }
+}
+
+// Whether the field is set, the field's text read through `text` only when its condition needs it.
+template <typename Text>
+bool applies(const PostedField &field, const PostingChoices &choices, Text text)
+{
+    switch (field.when) {
+    case When::Always:
+        return true;
+    case When::OwnDocNo:
+        return choices.ownDocNo;
+    case When::OtherDocNo:
+        return !choices.ownDocNo;
+    case When::NoMainInfo:
+        return !choices.useMainInfo;
+    case When::NoMainInfoNotBlank:
+        return !choices.useMainInfo && !isBlank(text());
+    case When::NotBlank:
+        return !isBlank(text());
+    case When::Transferable: {
+        // Notes and returns carry no transfer flag.
+        static const QStringList without = {"SL_CN", "SL_DN", "PH_SC", "PH_SD"};
+        return !without.contains(choices.docTable);
+    }
+    case When::PaymentAmt: {
+        // Credit notes carry no payment amount.
+        static const QStringList without = {"AR_CN", "AP_SC"};
+        return !without.contains(choices.docTable);
+    }
+    }
+    return false;
+}
+
+// The value sent for the field; `source` gives the window's field, `text` its text.
+template <typename Source, typename Text>
+plat::Variant valueOf(const PostedField &field, const PostingChoices &choices, Source source,
+                      Text text)
+{
+    switch (field.send) {
+    case Send::MinusOne:
+        return plat::Variant(std::int8_t(-1));
+    case Send::ZeroText:
+        return plat::Variant(QStringLiteral("0"));
+    case Send::HeaderDescription:
+        if (!isBlank(choices.headerDescription))
+            return plat::Variant(choices.headerDescription);
+        return plat::Variant(text());
+    case Send::Text:
+    case Send::TextValue:
+        return plat::Variant(text());
+    case Send::Currency:
+        return plat::Variant(source().AsCurrency());
+    case Send::Boolean:
+        return plat::Variant(beginsTrue(text()));
+    case Send::AsIs:
+        return source().Value();
+    }
+    return plat::Variant::null();
 }
 
 } // namespace
@@ -200,85 +259,81 @@ const QList<PostedField> &AccountLineFields()
 bool Applies(const PostedField &field, const plat::ClientDataSet &source,
              const PostingChoices &choices)
 {
-    switch (field.when) {
-    case When::Always:
-        return true;
-    case When::OwnDocNo:
-        return choices.ownDocNo;
-    case When::OtherDocNo:
-        return !choices.ownDocNo;
-    case When::NoMainInfo:
-        return !choices.useMainInfo;
-    case When::NoMainInfoNotBlank:
-        return !choices.useMainInfo && !isBlank(textOf(source, field.source));
-    case When::NotBlank:
-        return !isBlank(textOf(source, field.source));
-    case When::Transferable: {
-        // Notes and returns carry no transfer flag.
-        static const QStringList without = {"SL_CN", "SL_DN", "PH_SC", "PH_SD"};
-        return !without.contains(choices.docTable);
-    }
-    case When::PaymentAmt: {
-        // Credit notes carry no payment amount.
-        static const QStringList without = {"AR_CN", "AP_SC"};
-        return !without.contains(choices.docTable);
-    }
-    }
-    return false;
+    return applies(field, choices, [&] { return textOf(source, field.source); });
 }
 
 plat::Variant ValueToSend(const PostedField &field, const plat::ClientDataSet &source,
                           const PostingChoices &choices)
 {
-    switch (field.send) {
-    case Send::MinusOne:
-        return plat::Variant(std::int8_t(-1));
-    case Send::ZeroText:
-        return plat::Variant(QStringLiteral("0"));
-    case Send::HeaderDescription:
-        if (!isBlank(choices.headerDescription))
-            return plat::Variant(choices.headerDescription);
-        return plat::Variant(textOf(source, field.source));
-    case Send::Text:
-    case Send::TextValue:
-        return plat::Variant(textOf(source, field.source));
-    case Send::Currency:
-        return plat::Variant(source.FieldByName(field.source)->AsCurrency());
-    case Send::Boolean:
-        return plat::Variant(beginsTrue(textOf(source, field.source)));
-    case Send::AsIs:
-        return source.FieldByName(field.source)->Value();
-    }
-    return plat::Variant::null();
+    return valueOf(
+        field, choices, [&]() -> const plat::Field & { return *source.FieldByName(field.source); },
+        [&] { return textOf(source, field.source); });
 }
 
 void SendFields(plat::IServerDataSet &target, const QList<PostedField> &fields,
                 const plat::ClientDataSet &source, const PostingChoices &choices)
 {
-    for (const PostedField &field : fields) {
-        if (!Applies(field, source, choices))
-            continue;
-        const auto set = [&] {
-            const plat::Variant value = ValueToSend(field, source, choices);
-            const auto serverField = target.FindField(field.target);
-            if (setThroughAsString(field.send))
-                serverField->SetAsString(value.toText());
-            else
-                serverField->SetValue(value);
-        };
-        if (!field.bracketControls) {
-            set();
-            continue;
-        }
-        target.DisableControls();
-        try {
-            set();
-        } catch (...) {
-            target.EnableControls();
-            throw;
-        }
-        target.EnableControls();
+    FieldSender(target, fields, source, choices).send();
+}
+
+struct FieldSender::Pair
+{
+    plat::Field *source = nullptr;
+    std::shared_ptr<plat::IServerField> target;
+};
+
+FieldSender::FieldSender(plat::IServerDataSet &target, const QList<PostedField> &fields,
+                         const plat::ClientDataSet &source, const PostingChoices &choices)
+    : m_target(target), m_fields(fields), m_source(source), m_choices(choices),
+      m_pairs(fields.size())
+{
+}
+
+FieldSender::~FieldSender() = default;
+
+void FieldSender::send()
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        sendField(m_fields[i], m_pairs[i]);
+}
+
+void FieldSender::sendField(const PostedField &field, Pair &pair)
+{
+    const auto source = [&]() -> const plat::Field & {
+        if (!pair.source)
+            pair.source = m_source.FieldByName(field.source);
+        return *pair.source;
+    };
+    // The text is read once, however often the condition and the value need it.
+    std::optional<QString> text;
+    const auto textOfSource = [&]() -> const QString & {
+        if (!text)
+            text = source().AsString();
+        return *text;
+    };
+    if (!applies(field, m_choices, textOfSource))
+        return;
+    const auto set = [&] {
+        const plat::Variant value = valueOf(field, m_choices, source, textOfSource);
+        if (!pair.target)
+            pair.target = m_target.FindField(field.target);
+        if (setThroughAsString(field.send))
+            pair.target->SetAsString(value.toText());
+        else
+            pair.target->SetValue(value);
+    };
+    if (!field.bracketControls) {
+        set();
+        return;
     }
+    m_target.DisableControls();
+    try {
+        set();
+    } catch (...) {
+        m_target.EnableControls();
+        throw;
+    }
+    m_target.EnableControls();
 }
 
 PostingTarget FindPostingTarget(plat::IBizApp &server, const QString &docTable)
@@ -293,11 +348,14 @@ PostingTarget FindPostingTarget(plat::IBizApp &server, const QString &docTable)
 void PostMarkedDocuments(const PostingJob &job, int &r)
 {
     plat::ClientDataSet &master = *job.master;
+    FieldSender header(*job.target.mainDataSet, *job.headerFields, master, job.choices);
+    FieldSender lines(*job.target.detailDataSet, *job.lineFields, *job.lines, job.choices);
     try {
+        plat::Field *checked = master.FieldByName(QStringLiteral("Checked"));
         r = 1;
         master.First();
         while (!master.Eof()) {
-            if (master.FieldByName(QStringLiteral("Checked"))->AsString() == QLatin1String("T")) {
+            if (checked->AsString() == QLatin1String("T")) {
                 master.SetRecNo(r);
                 ShowProgressWindow(QStringLiteral("Updating Database..."), master.RecordCount(), r);
                 // The progress window lets events run. The window holds back the user's clicks
@@ -308,15 +366,15 @@ void PostMarkedDocuments(const PostingJob &job, int &r)
                 if (master.RecNo() != r)
                     master.SetRecNo(r);
                 job.target.bizObject->New();
-                SendFields(*job.target.mainDataSet, *job.headerFields, master, job.choices);
+                header.send();
                 job.target.mainDataSet->Post();
                 if (job.lines->RecordCount() > 0)
-                    sendLines(job);
+                    sendLines(job, lines);
                 job.target.bizObject->Save();
                 // In the books now: unmarked at once, so that neither a second Post nor a retry
                 // after a later failure sends it again, and the marks show what was stored.
                 master.Edit();
-                master.FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("F"));
+                checked->SetAsString(QStringLiteral("F"));
                 master.Post();
             }
             master.Next();

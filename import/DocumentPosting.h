@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace plat {
 class ClientDataSet;
@@ -79,6 +80,34 @@ plat::Variant ValueToSend(const PostedField &field, const plat::ClientDataSet &s
 // Sets the fields, in order, on the server dataset's current record.
 void SendFields(plat::IServerDataSet &target, const QList<PostedField> &fields,
                 const plat::ClientDataSet &source, const PostingChoices &choices);
+
+// SendFields for one record after another of the same datasets: each window field and server
+// field is looked up by name the first time it is sent and kept for the next records. A field
+// whose condition never holds is never looked up, so a field missing on either side fails where
+// it would be sent, as with SendFields. The datasets must outlive the sender and keep their
+// fields: the window holds back the user's input while it posts.
+class FieldSender
+{
+public:
+    FieldSender(plat::IServerDataSet &target, const QList<PostedField> &fields,
+                const plat::ClientDataSet &source, const PostingChoices &choices);
+    ~FieldSender();
+    FieldSender(const FieldSender &) = delete;
+    FieldSender &operator=(const FieldSender &) = delete;
+
+    // Sets the fields from the source's current record on the target's current record.
+    void send();
+
+private:
+    struct Pair;
+    void sendField(const PostedField &field, Pair &pair);
+
+    plat::IServerDataSet &m_target;
+    const QList<PostedField> &m_fields;
+    const plat::ClientDataSet &m_source;
+    const PostingChoices &m_choices;
+    std::vector<Pair> m_pairs; // one per field, in the same order
+};
 
 // The business object of the document type with its header and line datasets.
 struct PostingTarget

@@ -60,30 +60,49 @@ private:
     QHash<QString, std::shared_ptr<Param>> m_params;
 };
 
-// Values a new document and a new line start with, before the caller sets any.
-Row documentDefaults(const RecordSet &set)
-{
-    Row row;
-    const QDate today = QDate::currentDate();
-    for (const Column &c : set.columns()) {
-        const QString n = c.name.toUpper();
-        if (n == QLatin1String("DOCKEY") || n == QLatin1String("DTLKEY"))
-            row.append(std::int64_t(-1));
-        else if (n == QLatin1String("DOCDATE") || n == QLatin1String("POSTDATE"))
-            row.append(today);
-        else if (n == QLatin1String("CURRENCYRATE"))
-            row.append(plat::Decimal(1, 0).rescaled(c.type.scale));
-        else if (n == QLatin1String("CANCELLED"))
-            row.append(QStringLiteral("F"));
-        else if (n == QLatin1String("TRANSFERABLE"))
-            row.append(QStringLiteral("T"));
-        else
-            row.append(plat::Variant::null());
-    }
-    return row;
-}
-
 } // namespace
+
+// Values a new document and a new line start with, before the caller sets any: worked out once
+// per record set, with today's date filled in for each new record.
+class NewRecordValues
+{
+public:
+    explicit NewRecordValues(const RecordSet &set)
+    {
+        for (const Column &c : set.columns()) {
+            const QString n = c.name.toUpper();
+            if (n == QLatin1String("DOCKEY") || n == QLatin1String("DTLKEY")) {
+                m_values.append(std::int64_t(-1));
+            } else if (n == QLatin1String("DOCDATE") || n == QLatin1String("POSTDATE")) {
+                m_dates.append(int(m_values.size()));
+                m_values.append(plat::Variant::null());
+            } else if (n == QLatin1String("CURRENCYRATE")) {
+                m_values.append(plat::Decimal(1, 0).rescaled(c.type.scale));
+            } else if (n == QLatin1String("CANCELLED")) {
+                m_values.append(QStringLiteral("F"));
+            } else if (n == QLatin1String("TRANSFERABLE")) {
+                m_values.append(QStringLiteral("T"));
+            } else {
+                m_values.append(plat::Variant::null());
+            }
+        }
+    }
+
+    Row today() const
+    {
+        Row row = m_values;
+        if (!m_dates.isEmpty()) {
+            const QDate today = QDate::currentDate();
+            for (const int column : m_dates)
+                row[column] = today;
+        }
+        return row;
+    }
+
+private:
+    Row m_values;
+    QList<int> m_dates;
+};
 
 std::optional<BizObjectLayout> BizObjectLayout::find(const QString &name)
 {
@@ -123,13 +142,20 @@ BizObject::BizObject(CompanyAccess company, BizObjectLayout layout)
         auto set =
             std::make_shared<RecordSet>(detail.dataSetName, books->tableColumns(detail.table));
         if (m_layout.document)
-            set->setDefaults(documentDefaults(*set));
+            set->setDefaults(NewRecordValues(*set).today());
         m_details.append(set);
         all.append(set);
+    }
+    if (m_layout.document) {
+        m_newDocument = std::make_unique<NewRecordValues>(*m_main);
+        m_writer =
+            std::make_unique<DocumentWriter>(*m_layout.document, *m_main, *m_details.first());
     }
     m_dataSets = std::make_shared<DataSetList>(all);
     m_params = std::make_shared<ParamList>(QStringList{QStringLiteral("DocKey")});
 }
+
+BizObject::~BizObject() = default;
 
 std::shared_ptr<plat::IServerDataSets> BizObject::DataSets()
 {
@@ -160,7 +186,7 @@ void BizObject::New()
     // A document is begun only while the company can be reached, so none is built in vain.
     m_company();
     resetDataSets(true);
-    m_main->appendRecord(documentDefaults(*m_main));
+    m_main->appendRecord(m_newDocument->today());
     m_building = true;
 }
 
@@ -172,7 +198,7 @@ void BizObject::Save()
             QStringLiteral("There is no new %1 document to save (call New first)")
                 .arg(m_layout.name));
     const auto company = m_company();
-    saveDocument(company->writer(), *m_layout.document, *m_main, *m_details.first());
+    m_writer->save(company->writer());
     // The stored document is done; the next one starts with New.
     resetDataSets(false);
     m_building = false;

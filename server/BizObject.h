@@ -11,6 +11,8 @@
 namespace vantora {
 
 class CompanySession;
+class DocumentWriter;
+class NewRecordValues;
 struct DocumentType;
 
 // What a business object works on: its main table and key, and its detail datasets.
@@ -44,6 +46,7 @@ class BizObject : public plat::IBizObject
 {
 public:
     BizObject(CompanyAccess company, BizObjectLayout layout);
+    ~BizObject() override;
 
     std::shared_ptr<plat::IServerDataSets> DataSets() override;
     void New() override;
@@ -66,6 +69,9 @@ private:
     QList<std::shared_ptr<RecordSet>> m_details;
     std::shared_ptr<plat::IServerDataSets> m_dataSets;
     std::shared_ptr<plat::IServerParams> m_params;
+    // Document types only: what New starts with and how Save stores it.
+    std::unique_ptr<NewRecordValues> m_newDocument;
+    std::unique_ptr<DocumentWriter> m_writer;
     bool m_building = false;
 };
 

@@ -49,39 +49,15 @@ QString companyColumns()
     return names.join(QStringLiteral(", "));
 }
 
-void fillFromCompany(SqliteDb &db, const DocumentType &type, const RecordSet &header,
-                     RecordSet::Record &record)
+bool numberTaken(SqliteDb &db, const QString &sql, const QString &docNo)
 {
-    const int codeIndex = header.columnIndex(QStringLiteral("CODE"));
-    const QString code = record.values[codeIndex].toText();
-    if (code.trimmed().isEmpty())
-        throw plat::AutomationError(
-            QStringLiteral("The %1 document has no company code").arg(type.name));
-    StatementUse st = db.cached(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?1")
-                                    .arg(companyColumns(), type.companyTable));
-    st->bind(1, code);
-    if (!st->step())
-        throw plat::AutomationError(
-            QStringLiteral("Company code '%1' does not exist in %2").arg(code, type.companyTable));
-    int i = 0;
-    for (const CompanyDetail &d : CompanyDetails) {
-        const int column = header.columnIndex(QLatin1String(d.headerColumn));
-        if (column >= 0 && !record.assigned.testBit(column))
-            record.values[column] =
-                st->isNull(i) ? plat::Variant::null() : plat::Variant(st->text(i));
-        ++i;
-    }
-}
-
-bool numberTaken(SqliteDb &db, const DocumentType &type, const QString &docNo)
-{
-    StatementUse st = db.cached(QStringLiteral("SELECT 1 FROM %1 WHERE DOCNO = ?1").arg(type.name));
+    StatementUse st = db.cached(sql);
     st->bind(1, docNo);
     return st->step();
 }
 
 // The next free number of the type, counted on in SY_DOCNO.
-QString nextNumber(SqliteDb &db, const DocumentType &type)
+QString nextNumber(SqliteDb &db, const DocumentType &type, const QString &numberTakenSql)
 {
     std::int64_t next = 1;
     {
@@ -93,7 +69,7 @@ QString nextNumber(SqliteDb &db, const DocumentType &type)
     QString docNo;
     do {
         docNo = type.numberPrefix + QStringLiteral("%1").arg(next++, 5, 10, QLatin1Char('0'));
-    } while (numberTaken(db, type, docNo));
+    } while (numberTaken(db, numberTakenSql, docNo));
     Statement update(
         db, QStringLiteral("INSERT INTO SY_DOCNO (DocType, NextNumber) VALUES (?1, ?2) "
                            "ON CONFLICT (DocType) DO UPDATE SET NextNumber = excluded.NextNumber"));
@@ -103,99 +79,118 @@ QString nextNumber(SqliteDb &db, const DocumentType &type)
     return docNo;
 }
 
-// Inserts rows of one record set into one table, leaving out the key column so that SQLite
-// gives a new one; every row has the same columns, so one kept statement serves them all.
-class RecordInserter
-{
-public:
-    RecordInserter(SqliteDb &db, const QString &table, const RecordSet &set,
-                   const QString &keyColumn)
-        : m_db(db), m_statement(db.cached(insertSql(table, set, keyColumn, m_columns, m_names)))
-    {
-    }
-
-    std::int64_t insert(const Row &values, const QHash<QString, plat::Variant> &overrides = {})
-    {
-        m_statement->reset();
-        for (int i = 0; i < m_columns.size(); ++i) {
-            const auto override = overrides.constFind(m_names[i]);
-            m_statement->bindVariant(i + 1, override != overrides.cend() ? *override
-                                                                         : values[m_columns[i]]);
-        }
-        m_statement->step();
-        return m_db.lastInsertRowId();
-    }
-
-private:
-    static QString insertSql(const QString &table, const RecordSet &set, const QString &keyColumn,
-                             QList<int> &columns, QStringList &upperNames)
-    {
-        QStringList names;
-        QStringList placeholders;
-        const QList<Column> &all = set.columns();
-        for (int i = 0; i < all.size(); ++i) {
-            const QString upper = all[i].name.toUpper();
-            if (upper == keyColumn)
-                continue;
-            columns.append(i);
-            upperNames.append(upper);
-            names.append(all[i].name);
-            placeholders.append(QStringLiteral("?%1").arg(columns.size()));
-        }
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-    }
-
-    SqliteDb &m_db;
-    QList<int> m_columns; // positions in the record set, in statement order
-    QStringList m_names;  // their names in upper case, for the overrides
-    StatementUse m_statement;
-};
-
 } // namespace
 
-SavedDocument saveDocument(SqliteDb &db, const DocumentType &type, const RecordSet &header,
-                           const RecordSet &lines)
+DocumentWriter::Insert DocumentWriter::insertOf(const QString &table, const RecordSet &set,
+                                                const QString &keyColumn)
 {
-    if (header.records().size() != 1)
+    Insert insert;
+    QStringList names;
+    QStringList placeholders;
+    const QList<Column> &all = set.columns();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString upper = all[i].name.toUpper();
+        if (upper == keyColumn)
+            continue;
+        if (upper == QLatin1String("DOCKEY"))
+            insert.headerKey = int(insert.columns.size());
+        else if (upper == QLatin1String("SEQ"))
+            insert.sequence = int(insert.columns.size());
+        insert.columns.append(i);
+        names.append(all[i].name);
+        placeholders.append(QStringLiteral("?%1").arg(insert.columns.size()));
+    }
+    insert.sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    return insert;
+}
+
+DocumentWriter::DocumentWriter(const DocumentType &type, const RecordSet &header,
+                               const RecordSet &lines)
+    : m_type(type), m_header(header), m_lines(lines),
+      m_headerInsert(insertOf(type.name, header, QStringLiteral("DOCKEY"))),
+      m_lineInsert(insertOf(type.lineTable(), lines, QStringLiteral("DTLKEY"))),
+      m_code(header.columnIndex(QStringLiteral("CODE"))),
+      m_docNo(header.columnIndex(QStringLiteral("DOCNO"))),
+      m_docDate(header.columnIndex(QStringLiteral("DOCDATE"))),
+      m_postDate(header.columnIndex(QStringLiteral("POSTDATE"))),
+      m_companySql(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?1")
+                       .arg(companyColumns(), type.companyTable)),
+      m_numberTakenSql(QStringLiteral("SELECT 1 FROM %1 WHERE DOCNO = ?1").arg(type.name))
+{
+    for (const CompanyDetail &d : CompanyDetails)
+        m_companyDetailColumns.append(header.columnIndex(QLatin1String(d.headerColumn)));
+}
+
+SavedDocument DocumentWriter::save(SqliteDb &db) const
+{
+    if (m_header.records().size() != 1)
         throw plat::AutomationError(
-            QStringLiteral("There is no new %1 document to save (call New first)").arg(type.name));
-    RecordSet::Record record = header.records().first();
+            QStringLiteral("There is no new %1 document to save (call New first)")
+                .arg(m_type.name));
+    RecordSet::Record record = m_header.records().first();
 
     Transaction transaction(db);
-    fillFromCompany(db, type, header, record);
+
+    // The company's details for the header fields the caller did not set.
+    const QString code = record.values[m_code].toText();
+    if (code.trimmed().isEmpty())
+        throw plat::AutomationError(
+            QStringLiteral("The %1 document has no company code").arg(m_type.name));
+    {
+        StatementUse st = db.cached(m_companySql);
+        st->bind(1, code);
+        if (!st->step())
+            throw plat::AutomationError(QStringLiteral("Company code '%1' does not exist in %2")
+                                            .arg(code, m_type.companyTable));
+        for (int i = 0; i < m_companyDetailColumns.size(); ++i) {
+            const int column = m_companyDetailColumns[i];
+            if (column >= 0 && !record.assigned.testBit(column))
+                record.values[column] =
+                    st->isNull(i) ? plat::Variant::null() : plat::Variant(st->text(i));
+        }
+    }
 
     SavedDocument saved;
-    const int docNoIndex = header.columnIndex(QStringLiteral("DOCNO"));
-    saved.docNo = record.values[docNoIndex].toText();
-    if (!record.assigned.testBit(docNoIndex) || saved.docNo.trimmed().isEmpty()) {
-        saved.docNo = nextNumber(db, type);
-        record.values[docNoIndex] = saved.docNo;
-    } else if (numberTaken(db, type, saved.docNo)) {
+    saved.docNo = record.values[m_docNo].toText();
+    if (!record.assigned.testBit(m_docNo) || saved.docNo.trimmed().isEmpty()) {
+        saved.docNo = nextNumber(db, m_type, m_numberTakenSql);
+        record.values[m_docNo] = saved.docNo;
+    } else if (numberTaken(db, m_numberTakenSql, saved.docNo)) {
         throw plat::AutomationError(QStringLiteral("Document number '%1' already exists in %2")
-                                        .arg(saved.docNo, type.name));
+                                        .arg(saved.docNo, m_type.name));
     }
 
     // A document always has a date; the posting date follows it when not given.
-    const int docDate = header.columnIndex(QStringLiteral("DOCDATE"));
-    const int postDate = header.columnIndex(QStringLiteral("POSTDATE"));
-    if (record.values[docDate].isNull())
-        record.values[docDate] = QDate::currentDate();
-    if (record.values[postDate].isNull())
-        record.values[postDate] = record.values[docDate];
+    if (record.values[m_docDate].isNull())
+        record.values[m_docDate] = QDate::currentDate();
+    if (record.values[m_postDate].isNull())
+        record.values[m_postDate] = record.values[m_docDate];
 
-    saved.docKey =
-        RecordInserter(db, type.name, header, QStringLiteral("DOCKEY")).insert(record.values);
+    {
+        StatementUse st = db.cached(m_headerInsert.sql);
+        for (int i = 0; i < m_headerInsert.columns.size(); ++i)
+            st->bindVariant(i + 1, record.values[m_headerInsert.columns[i]]);
+        st->step();
+        saved.docKey = db.lastInsertRowId();
+    }
 
-    const int seqIndex = lines.columnIndex(QStringLiteral("SEQ"));
+    StatementUse st = db.cached(m_lineInsert.sql);
     std::int64_t position = 0;
-    RecordInserter lineInserter(db, type.lineTable(), lines, QStringLiteral("DTLKEY"));
-    for (const RecordSet::Record &line : lines.records()) {
+    for (const RecordSet::Record &line : m_lines.records()) {
         ++position;
-        QHash<QString, plat::Variant> overrides{{QStringLiteral("DOCKEY"), saved.docKey}};
-        if (seqIndex >= 0 && line.values[seqIndex].isNull())
-            overrides.insert(QStringLiteral("SEQ"), position);
-        lineInserter.insert(line.values, overrides);
+        st->reset();
+        for (int i = 0; i < m_lineInsert.columns.size(); ++i) {
+            const plat::Variant &value = line.values[m_lineInsert.columns[i]];
+            if (i == m_lineInsert.headerKey)
+                st->bind(i + 1, saved.docKey);
+            else if (i == m_lineInsert.sequence && value.isNull())
+                st->bind(i + 1, position);
+            else
+                st->bindVariant(i + 1, value);
+        }
+        st->step();
     }
     transaction.commit();
     return saved;

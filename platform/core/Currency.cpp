@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace plat {
@@ -208,6 +209,16 @@ Decimal Decimal::rescaled(int scale) const
 
 double Decimal::toDouble() const
 {
+    // A mantissa of at most 53 bits and a power of ten up to 1e22 are both exact doubles, and one
+    // division of exact doubles rounds correctly: the nearest double to the decimal, as reading
+    // its text gives it, without the text.
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Int128 ExactMantissa = Int128(1) << 53;
+    if (m_scale >= 0 && m_scale < int(std::size(PowersOfTen)) && m_mantissa <= ExactMantissa &&
+        m_mantissa >= -ExactMantissa)
+        return static_cast<double>(m_mantissa) / PowersOfTen[m_scale];
     // from_chars always reads a point; strtod would follow the C locale, which the application
     // object sets from the environment (a decimal comma in many locales).
     const QByteArray text = toString().toLatin1();

@@ -2,7 +2,9 @@
 #include "platform/core/Exceptions.h"
 
 #include <QTest>
+#include <charconv>
 #include <clocale>
+#include <cstring>
 #include <string>
 
 using namespace plat;
@@ -24,6 +26,8 @@ private slots:
     void decimalFromDouble();
     void decimalToDoubleIgnoresTheLocale_data();
     void decimalToDoubleIgnoresTheLocale();
+    void decimalToDoubleIsTheNearestDouble_data();
+    void decimalToDoubleIsTheNearestDouble();
 };
 
 void TestCurrency::fromDoubleRoundsHalfAwayFromZero_data()
@@ -166,6 +170,51 @@ void TestCurrency::decimalToDoubleIgnoresTheLocale()
     const double value = Decimal::fromString(text)->toDouble();
     std::setlocale(LC_NUMERIC, previous.c_str());
     QCOMPARE(value, expected);
+}
+
+void TestCurrency::decimalToDoubleIsTheNearestDouble_data()
+{
+    QTest::addColumn<QString>("mantissa");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("zero") << "0" << 2;
+    QTest::newRow("amount") << "-9876543210" << 2;
+    QTest::newRow("rate") << "4123456" << 6;
+    // 3 times a tenth is no tenth of 3: the scale divides, it does not multiply by a reciprocal.
+    QTest::newRow("three tenths") << "3" << 1;
+    QTest::newRow("eight decimals") << "99999999999999999" << 8;
+    QTest::newRow("53 bits") << "9007199254740992" << 4;
+    QTest::newRow("53 bits, negative") << "-9007199254740992" << 7;
+    QTest::newRow("odd past 53 bits") << "9007199254740993" << 0;
+    // Past 53 bits the mantissa itself rounds, and rounding twice can miss the nearest double.
+    QTest::newRow("rounded twice, 3 decimals") << "781273877733144257" << 3;
+    QTest::newRow("rounded twice, 6 decimals") << "-172752379587358568" << 6;
+    QTest::newRow("32 digits") << "12345678901234567890123456789012" << 16;
+    QTest::newRow("22 decimals") << "7" << 22;
+    // 1e23 is no exact double.
+    QTest::newRow("23 decimals") << "1" << 23;
+    QTest::newRow("32 decimals") << "-33333333333333333333333333333333" << 32;
+}
+
+// The nearest double to the decimal's exact value, as reading its text gives it, also where the
+// mantissa or the power of ten is no exact double.
+void TestCurrency::decimalToDoubleIsTheNearestDouble()
+{
+    QFETCH(QString, mantissa);
+    QFETCH(int, scale);
+    Int128 m = 0;
+    for (const QChar c : mantissa)
+        if (c.isDigit())
+            m = m * 10 + c.digitValue();
+    if (mantissa.startsWith('-'))
+        m = -m;
+    const Decimal d(m, scale);
+    const QByteArray text = d.toString().toLatin1();
+    double expected = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), expected);
+    // Exactly: QCOMPARE would let doubles differ in their last digits.
+    const double value = d.toDouble();
+    QVERIFY2(std::memcmp(&value, &expected, sizeof value) == 0,
+             qPrintable(QString::asprintf("%.17g instead of %.17g", value, expected)));
 }
 
 QTEST_GUILESS_MAIN(TestCurrency)

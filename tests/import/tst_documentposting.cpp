@@ -563,7 +563,11 @@ private slots:
         QTest::addColumn<bool>("controlsBracketed");
         QTest::newRow("third Save") << "Save" << 3 << 2 << false;
         QTest::newRow("New of the second") << "New" << 2 << 1 << false;
-        QTest::newRow("a header field") << "MainDataSet.FindField CODE" << 2 << 1 << false;
+        QTest::newRow("a header field looked up")
+            << "MainDataSet.FindField CODE" << 1 << 0 << false;
+        QTest::newRow("a header field") << "MainDataSet.CODE AsString" << 2 << 1 << false;
+        QTest::newRow("a line field looked up")
+            << "cdsDocDetail.FindField ITEMCODE" << 1 << 0 << false;
         QTest::newRow("line Post") << "cdsDocDetail.Post" << 3 << 1 << false;
         QTest::newRow("tax-inclusive flag") << "cdsDocDetail.TAXINCLUSIVE" << 2 << 0 << true;
     }
@@ -598,6 +602,68 @@ private slots:
         QStringList expected(saved, "F");
         expected << QStringList(3 - saved, "T");
         QCOMPARE(marks, expected);
+    }
+
+    // The fields are looked up once per Post, but what is sent is decided and read for every
+    // document and line anew: a code sent for one is not sent for the next when it is blank there.
+    void eachDocumentSendsItsOwnFields()
+    {
+        auto master = makeStockDocuments();
+        const QList<std::pair<QString, QString>> documents = {
+            {"PI-T001", "P1"}, {"PI-T002", " "}, {"PI-T003", "P3"}};
+        const QStringList locations = {"WH1", " ", "", "WH3"};
+        int docKey = 5001;
+        int line = 0;
+        for (const auto &[docNo, project] : documents) {
+            Values header = stockHeader(docKey, docNo);
+            header["PROJECT"] = project;
+            appendRow(*master, header);
+            for (int seq = 1; seq <= (docKey == 5001 ? 2 : 1); ++seq) {
+                Values values = stockLine(docKey, seq, docNo + "-ITEM" + QString::number(seq));
+                values["LOCATION"] =
+                    locations[line].isEmpty() ? Variant::null() : Variant(locations[line]);
+                appendRow(*linesOf(*master), values);
+                ++line;
+            }
+            ++docKey;
+        }
+        int r = 0;
+        posting::PostMarkedDocuments(stockJob(*master, "PH_PI"), r);
+
+        // What each document and each line set, in order.
+        QStringList projects;
+        QStringList lineFields;
+        for (const QString &entry : m_server->log) {
+            if (entry == "New")
+                projects << "-";
+            else if (entry.startsWith("MainDataSet.PROJECT AsString "))
+                projects.last() = entry.section(' ', 2);
+            else if (entry == "cdsDocDetail.Append")
+                lineFields << "-";
+            else if (entry.startsWith("cdsDocDetail.LOCATION AsString ") ||
+                     entry.startsWith("cdsDocDetail.ITEMCODE AsString "))
+                lineFields.last() += ' ' + entry.section(' ', 2);
+        }
+        QCOMPARE(projects, QStringList({"P1", "-", "P3"}));
+        QCOMPARE(lineFields, QStringList({"- PI-T001-ITEM1 WH1", "- PI-T001-ITEM2",
+                                          "- PI-T002-ITEM1", "- PI-T003-ITEM1 WH3"}));
+        QCOMPARE(query(*m_company,
+                       "SELECT COALESCE(PROJECT, '(none)') AS P FROM PH_PI WHERE DOCNO LIKE "
+                       "'PI-T%' ORDER BY DOCNO",
+                       "P"),
+                 QStringList({"P1", "(none)", "P3"}));
+        QCOMPARE(query(*m_company,
+                       "SELECT D.ITEMCODE || ' ' || COALESCE(D.LOCATION, '(none)') AS L FROM "
+                       "PH_PIDTL D JOIN PH_PI H ON H.DOCKEY = D.DOCKEY WHERE H.DOCNO LIKE 'PI-T%' "
+                       "ORDER BY H.DOCNO, D.SEQ",
+                       "L"),
+                 QStringList({"PI-T001-ITEM1 WH1", "PI-T001-ITEM2 (none)", "PI-T002-ITEM1 (none)",
+                              "PI-T003-ITEM1 WH3"}));
+        // Each server field was looked up once, for the first document that sent it.
+        QCOMPARE(m_server->linesStartingWith("MainDataSet.FindField PROJECT").size(), 1);
+        QCOMPARE(m_server->linesStartingWith("MainDataSet.FindField CODE").size(), 1);
+        QCOMPARE(m_server->linesStartingWith("cdsDocDetail.FindField LOCATION").size(), 1);
+        QCOMPARE(m_server->linesStartingWith("cdsDocDetail.FindField ITEMCODE").size(), 1);
     }
 
     void existingNumberFailsInSaveWithTheServersMessage()

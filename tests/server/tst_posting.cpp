@@ -555,6 +555,58 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(plat::AutomationError, item->New());
     }
 
+    // What Save stores follows each business object's own tables: documents of two types in
+    // turn, then the same type in a company whose tables differ (a header column less, a line
+    // column more), each company in a program started anew on it.
+    void typesAndTablesInTurn_data()
+    {
+        QTest::addColumn<bool>("otherTablesFirst");
+        QTest::newRow("other tables first") << true;
+        QTest::newRow("other tables last") << false;
+    }
+    void typesAndTablesInTurn()
+    {
+        QFETCH(bool, otherTablesFirst);
+        for (const bool otherTables : {otherTablesFirst, !otherTablesFirst}) {
+            DemoCompany company;
+            if (otherTables) {
+                vantora::SqliteDb db(company.databasePath(), vantora::SqliteDb::Mode::ReadWrite);
+                db.exec(QStringLiteral("ALTER TABLE PH_PI DROP COLUMN LOCALDOCAMT"));
+                db.exec(QStringLiteral("ALTER TABLE PH_PIDTL ADD COLUMN BATCH VARCHAR(10)"));
+            }
+            Poster(company, QStringLiteral("PH_PI"))
+                .postStockDocument(QStringLiteral("IV-T1"), QStringLiteral("400-B001"), false,
+                                   TwoLines);
+            Poster(company, QStringLiteral("SL_SO"))
+                .postStockDocument(QStringLiteral("SO-T1"), QStringLiteral("300-A001"), false,
+                                   TwoLines.mid(1));
+            Poster(company, QStringLiteral("PH_PI"))
+                .postStockDocument(QStringLiteral("IV-T2"), QStringLiteral("400-L001"), true,
+                                   TwoLines.mid(0, 1));
+
+            const auto documents = [&](const QString &type) {
+                return booksColumn(
+                    company.databasePath(),
+                    QStringLiteral("SELECT H.DOCNO || ' ' || H.CODE || ' ' || H.COMPANYNAME || ' ' "
+                                   "|| H.DOCAMT || ' ' || H.VALIDITY || ' ' || H.DOCREF1 || ' ' || "
+                                   "H.DOCREF4 || ' ' || H.NOTE || ' ' || D.SEQ || ' ' || "
+                                   "D.ITEMCODE || ' ' || D.UNITPRICE || ' ' || D.TAXRATE FROM %1 H "
+                                   "JOIN %1DTL D ON D.DOCKEY = H.DOCKEY WHERE H.DOCNO LIKE '%-T%' "
+                                   "ORDER BY H.DOCNO, D.SEQ")
+                        .arg(type));
+            };
+            const QString sent = "400-B001 Sent Name 1234.5 30 days R-DOCREF1 R-DOCREF4 note text";
+            QCOMPARE(documents("PH_PI"),
+                     QStringList({"IV-T1 " + sent + " 1000 MSE-WL01 28.5 10%",
+                                  "IV-T1 " + sent + " 2000 CBL-CAT6 415.1235 10%",
+                                  "IV-T2 400-L001 Lion City Electronics Pte Ltd 1234.5 30 days "
+                                  "R-DOCREF1 R-DOCREF4 note text 1000 MSE-WL01 28.5 10%"}));
+            QCOMPARE(documents("SL_SO"),
+                     QStringList({"SO-T1 300-A001 Sent Name 1234.5 30 days R-DOCREF1 R-DOCREF4 "
+                                  "note text 1000 CBL-CAT6 415.1235 10%"}));
+        }
+    }
+
     void unknownObjectsFail()
     {
         DemoCompany company;
