@@ -169,6 +169,35 @@ Variant DataSetModel::fieldValue(int row, int fieldIndex) const
     }
 }
 
+void DataSetModel::forEachValue(int column, const std::function<void(const Variant &)> &take) const
+{
+    const int rows = rowCount();
+    const int f = fieldIndex(column);
+    if (!m_dataSet || f < 0 || !m_dataSet->Active()) {
+        for (int row = 0; row < rows; ++row)
+            take(Variant());
+        return;
+    }
+    const int edited = m_dataSet->ControlsDisabled() ? -1 : editedRow();
+    const int stored = m_dataSet->RecordCount();
+    for (int row = 0; row < rows; ++row) {
+        if (row == edited) {
+            take(fieldValue(row, f));
+            continue;
+        }
+        const int record = recordOfRow(row);
+        Variant v;
+        if (record >= 0 && record < stored) {
+            try {
+                v = m_dataSet->ValueAt(record, f);
+            } catch (const Exception &) {
+                v = Variant(); // read as value() reads it: empty
+            }
+        }
+        take(v);
+    }
+}
+
 Variant DataSetModel::value(int row, int column) const
 {
     return fieldValue(row, fieldIndex(column));

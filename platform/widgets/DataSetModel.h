@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 namespace plat {
 
@@ -52,6 +53,9 @@ public:
     // Values of a shown row, read without moving the current record.
     Variant value(int row, int column) const;
     Variant fieldValue(int row, int fieldIndex) const;
+    // Every row's value of a column in row order, as value() reads them, for summaries over all
+    // rows: what value() looks up per row is looked up once.
+    void forEachValue(int column, const std::function<void(const Variant &)> &take) const;
     // The cell's text as the grid shows it (display format applied, check boxes empty).
     QString displayText(int row, int column) const;
     static bool isChecked(const Variant &value, ColumnEditor editor);

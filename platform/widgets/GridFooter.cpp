@@ -70,9 +70,12 @@ void GridFooter::compute() const
     // The summaries do not depend on the order: when the view hides no row, the model's rows are
     // read as they are, without mapping each one through the view's sort.
     const bool allRows = rows == model->rowCount();
-    if (!numeric.isEmpty()) {
+    if (allRows) {
+        for (const int c : std::as_const(numeric))
+            model->forEachValue(c, [&summary = summaries[c]](const Variant &v) { summary.add(v); });
+    } else if (!numeric.isEmpty()) {
         for (int r = 0; r < rows; ++r) {
-            const int record = allRows ? r : proxy->mapToSource(proxy->index(r, 0)).row();
+            const int record = proxy->mapToSource(proxy->index(r, 0)).row();
             for (const int c : std::as_const(numeric))
                 summaries[c].add(model->value(record, c));
         }

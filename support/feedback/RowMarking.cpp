@@ -1,6 +1,7 @@
 #include "support/feedback/RowMarking.h"
 
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Field.h"
 #include "platform/widgets/Cursors.h"
 #include "platform/widgets/GridView.h"
 
@@ -11,11 +12,16 @@ namespace {
 
 const QString CheckedField = QStringLiteral("CHECKED");
 
-void markCurrent(plat::ClientDataSet *dataSet, const QString &value)
+void markCurrent(plat::ClientDataSet *dataSet, plat::Field *checked, const QString &value)
 {
     dataSet->Edit();
-    dataSet->FieldByName(CheckedField)->SetAsString(value);
+    checked->SetAsString(value);
     dataSet->Post();
+}
+
+void markCurrent(plat::ClientDataSet *dataSet, const QString &value)
+{
+    markCurrent(dataSet, dataSet->FieldByName(CheckedField), value);
 }
 
 // After a failed write the record may still be in edit mode; moving would try to post it again.
@@ -81,8 +87,12 @@ void MarkAllRecords(const QString &value, plat::ClientDataSet *dataSet)
     std::exception_ptr failure;
     try {
         dataSet->First();
+        // the field is found once, not for each of thousands of records
+        plat::Field *checked = nullptr;
         while (!dataSet->Eof()) {
-            markCurrent(dataSet, value);
+            if (!checked)
+                checked = dataSet->FieldByName(CheckedField);
+            markCurrent(dataSet, checked, value);
             dataSet->Next();
         }
     } catch (...) {
