@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -70,26 +72,24 @@ void report(const char *what, double ms, double walkMs)
                 walkMs, Rows);
 }
 
-} // namespace
+// Each figure is the best of a few rounds: on a shared machine a single round measures the
+// neighbours as much as the grid.
+constexpr int Rounds = 3;
 
-int main(int argc, char **argv)
+template <typename Work> double best(Work &&work)
 {
-    QApplication app(argc, argv);
-    auto ds = makeTable();
-    const double walkMs = walk(*ds);
-    std::printf("walk rows once: %.1f ms over %d rows\n", walkMs, Rows);
-
-    // the dataset's own share of marking: the same work on a table that no view shows
-    {
-        auto bare = makeTable();
-        QElapsedTimer t;
-        t.start();
-        MarkAllRecords("T", bare.get());
-        report("MarkAllRecords without a view", t.nsecsElapsed() / 1e6, walkMs);
+    double ms = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double m = work();
+        ms = round == 0 ? m : std::min(ms, m);
     }
+    return ms;
+}
 
+plat::GridViewDef gridOf(plat::ClientDataSet *ds)
+{
     plat::GridViewDef def;
-    def.dataSet = ds.get();
+    def.dataSet = ds;
     def.columns = {
         plat::GridColumn{.name = "gvMainChecked",
                          .field = "Checked",
@@ -108,29 +108,73 @@ int main(int argc, char **argv)
     def.options.multiSelect = true;
     def.options.footer = true;
     def.options.indicator = true;
+    return def;
+}
 
-    QElapsedTimer t;
-    t.start();
-    plat::GridView view(def);
-    view.resize(800, 600);
-    view.show();
-    QCoreApplication::processEvents();
-    view.repaint();
-    report("attach", t.nsecsElapsed() / 1e6, walkMs);
+} // namespace
 
-    t.restart();
-    view.setFocusedRowIndex(view.rowCount() - 1);
-    QCoreApplication::processEvents();
-    view.repaint();
-    report("scroll to end", t.nsecsElapsed() / 1e6, walkMs);
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    auto ds = makeTable();
+    const double walkMs = best([&] { return walk(*ds); });
+    std::printf("walk rows once: %.1f ms over %d rows (best of %d)\n", walkMs, Rows, Rounds);
+
+    // the dataset's own share of marking: the same work on a table that no view shows
+    {
+        auto bare = makeTable();
+        int round = 0;
+        report("MarkAllRecords without a view", best([&] {
+                   QElapsedTimer t;
+                   t.start();
+                   MarkAllRecords(++round % 2 ? "T" : "F", bare.get());
+                   return t.nsecsElapsed() / 1e6;
+               }),
+               walkMs);
+    }
+
+    // a grid attached and shown in each round; the last one stays for the figures below
+    std::unique_ptr<plat::GridView> view;
+    report("attach", best([&] {
+               view.reset();
+               QElapsedTimer t;
+               t.start();
+               view = std::make_unique<plat::GridView>(gridOf(ds.get()));
+               view->resize(800, 600);
+               view->show();
+               QCoreApplication::processEvents();
+               view->repaint();
+               return t.nsecsElapsed() / 1e6;
+           }),
+           walkMs);
+
+    report("scroll to end", best([&] {
+               view->setFocusedRowIndex(0);
+               QCoreApplication::processEvents();
+               QElapsedTimer t;
+               t.start();
+               view->setFocusedRowIndex(view->rowCount() - 1);
+               QCoreApplication::processEvents();
+               view->repaint();
+               return t.nsecsElapsed() / 1e6;
+           }),
+           walkMs);
     if (ds->RecNo() != Rows)
         std::printf("scroll to end: dataset at %d, expected %d\n", ds->RecNo(), Rows);
 
-    t.restart();
-    MarkAllRecords("T", ds.get());
-    QCoreApplication::processEvents();
-    view.repaint();
-    report("MarkAllRecords", t.nsecsElapsed() / 1e6, walkMs);
-    std::printf("footer: %s, %s\n", qPrintable(view.footerText(1)), qPrintable(view.footerText(2)));
+    int round = 0;
+    report("MarkAllRecords", best([&] {
+               // the last round marks every row "T"
+               const QString value = ++round % 2 ? QStringLiteral("T") : QStringLiteral("F");
+               QElapsedTimer t;
+               t.start();
+               MarkAllRecords(value, ds.get());
+               QCoreApplication::processEvents();
+               view->repaint();
+               return t.nsecsElapsed() / 1e6;
+           }),
+           walkMs);
+    std::printf("footer: %s, %s\n", qPrintable(view->footerText(1)),
+                qPrintable(view->footerText(2)));
     return 0;
 }
