@@ -3,7 +3,6 @@
 #include "platform/automation/AutomationError.h"
 #include "server/SqliteDb.h"
 
-#include <QSet>
 #include <sqlite3.h>
 
 namespace vantora {
@@ -70,14 +69,16 @@ QList<Column> QueryStatements::columnsOf(sqlite3_stmt *stmt)
     const int count = sqlite3_column_count(stmt);
     QList<Column> columns;
     columns.reserve(count);
-    QSet<QString> seen;
+    // Field names of a packet are unique without regard to case; one column needs no look.
+    QList<QString> seen;
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        // Field names of a packet are unique without regard to case.
-        const QString base = name;
-        for (int n = 1; seen.contains(name.toUpper()); ++n)
-            name = base + QStringLiteral("_%1").arg(n);
-        seen.insert(name.toUpper());
+        if (count > 1) {
+            const QString base = name;
+            for (int n = 1; seen.contains(name.toUpper()); ++n)
+                name = base + QStringLiteral("_%1").arg(n);
+            seen.append(name.toUpper());
+        }
         columns.append({name, ColumnType::fromDeclared(sqlite3_column_decltype(stmt, i))});
     }
     return columns;

@@ -64,18 +64,40 @@ bool isBlank(const QString &text)
 
 QString QuotedSql(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += QLatin1Char('\'');
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\'')); at >= 0;
+         at = text.indexOf(QLatin1Char('\''), from)) {
+        quoted += QStringView(text).sliced(from, at + 1 - from);
+        quoted += QLatin1Char('\'');
+        from = at + 1;
+    }
+    quoted += QStringView(text).sliced(from);
+    quoted += QLatin1Char('\'');
+    return quoted;
 }
 
 QString VerifyRecordSql(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
                         const plat::Variant &lKeyValue)
 {
-    if (lSQL.isEmpty())
-        return QStringLiteral("SELECT %1 FROM %2 WHERE %1=%3")
-            .arg(lKeyField, lBizObj, QuotedSql(lKeyValue.toText()));
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(lKeyField, lBizObj, lSQL);
+    // Put together piece by piece: a Verify sends tens of these for every document.
+    QString sql;
+    sql.reserve(32 + 2 * lKeyField.size() + lBizObj.size() + lSQL.size());
+    sql += QLatin1String("SELECT ");
+    sql += lKeyField;
+    sql += QLatin1String(" FROM ");
+    sql += lBizObj;
+    sql += QLatin1String(" WHERE ");
+    if (lSQL.isEmpty()) {
+        sql += lKeyField;
+        sql += QLatin1Char('=');
+        sql += QuotedSql(lKeyValue.toText());
+    } else {
+        sql += lSQL;
+    }
+    return sql;
 }
 
 bool VerifyRecord(plat::IBizApp *bizApp, const QString &lBizObj, const QString &lKeyField,
