@@ -65,11 +65,30 @@ QString quotedInner(QString text)
     return text.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
+// Keeps a dataset's views from following it while it is walked; they catch up once at the end.
+class ViewsPaused
+{
+public:
+    explicit ViewsPaused(plat::ClientDataSet &dataSet) : m_dataSet(dataSet)
+    {
+        m_dataSet.DisableControls();
+    }
+    ~ViewsPaused() { m_dataSet.EnableControls(); }
+    ViewsPaused(const ViewsPaused &) = delete;
+    ViewsPaused &operator=(const ViewsPaused &) = delete;
+
+private:
+    plat::ClientDataSet &m_dataSet;
+};
+
 void sendLines(const PostingJob &job, FieldSender &sender)
 {
     plat::ClientDataSet &lines = *job.lines;
     plat::IServerDataSet &detail = *job.target.detailDataSet;
     const QString key = job.master->FieldByName(job.masterKeyField)->AsString();
+    // No events are processed while the lines are sent, so no view could show the filtered lines
+    // or any line on the way; the line grid is told once, after the filter is off again.
+    ViewsPaused paused(lines);
     LineFilter filter(lines, job.lineFilterFormat.arg(quotedInner(key)));
     for (lines.First(); !lines.Eof(); lines.Next()) {
         detail.Append();

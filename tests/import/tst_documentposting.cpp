@@ -449,6 +449,7 @@ private slots:
         QCOMPARE(m_server->linesStartingWith("Close").size(), 0);
         QVERIFY(!linesOf(*master)->Filtered());
         QCOMPARE(linesOf(*master)->Filter(), QString());
+        QVERIFY(!linesOf(*master)->ControlsDisabled());
     }
 
     void progressCountsEveryRow()
@@ -590,6 +591,7 @@ private slots:
                  QStringList({QString::number(saved)}));
         QVERIFY(!linesOf(*master)->Filtered());
         QCOMPARE(linesOf(*master)->Filter(), QString());
+        QVERIFY(!linesOf(*master)->ControlsDisabled());
         QCOMPARE(ProgressForm.data(), nullptr);
         if (controlsBracketed) {
             const QStringList detail = assignments(m_server->log, "cdsDocDetail");
@@ -664,6 +666,32 @@ private slots:
         QCOMPARE(m_server->linesStartingWith("MainDataSet.FindField CODE").size(), 1);
         QCOMPARE(m_server->linesStartingWith("cdsDocDetail.FindField LOCATION").size(), 1);
         QCOMPARE(m_server->linesStartingWith("cdsDocDetail.FindField ITEMCODE").size(), 1);
+    }
+
+    // The line views are told of the lines once per document, after the line filter is off
+    // again: they never see the filtered lines nor each line on the way.
+    void lineViewsCatchUpAfterEachDocument()
+    {
+        auto master = makeStockDocuments();
+        addStockDocument(*master, 5001, "PI-T001", "T", {"PAPER-A4", "MON-24", "KB-US01"});
+        addStockDocument(*master, 5002, "PI-T002", "T", {"USB-32G"});
+        plat::ClientDataSet *lines = linesOf(*master);
+        QStringList told;
+        connect(lines, &plat::ClientDataSet::dataReset, this, [&] {
+            told << QString("%1 %2 %3")
+                        .arg(master->FieldByName("DOCNO")->AsString())
+                        .arg(lines->Filtered() ? "filtered" : "all")
+                        .arg(lines->RecordCount());
+        });
+        int rowMoves = 0;
+        connect(lines, &plat::ClientDataSet::currentChanged, this, [&] { ++rowMoves; });
+        int r = 0;
+        posting::PostMarkedDocuments(stockJob(*master, "PH_PI"), r);
+        QVERIFY(!lines->ControlsDisabled());
+        QVERIFY(told.contains("PI-T001 all 3"));
+        QVERIFY(told.contains("PI-T002 all 1"));
+        QVERIFY2(!told.join(',').contains("filtered"), qPrintable(told.join(',')));
+        QVERIFY2(rowMoves <= 2 * told.size(), qPrintable(QString::number(rowMoves)));
     }
 
     void existingNumberFailsInSaveWithTheServersMessage()
