@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,18 +22,29 @@ QString name(const char *text)
     return QString::fromLatin1(text);
 }
 
-// Copies every field of the packet's current row to the field of the same name; a field the
-// table lacks, or a value it cannot take, is passed over and stays empty.
-void copyGuarded(const plat::ClientDataSet &from, plat::ClientDataSet &to)
+// The fields of the packet's table and the fields of the same name in the window's table; a
+// field the table lacks is passed over.
+std::vector<std::pair<const plat::Field *, plat::Field *>>
+sameNamedFields(const plat::ClientDataSet &from, const plat::ClientDataSet &to)
 {
+    std::vector<std::pair<const plat::Field *, plat::Field *>> pairs;
     for (int i = 0; i < from.FieldCount(); ++i) {
         const plat::Field *source = from.Fields(i);
         if (source->DataType() == plat::FieldType::DataSet)
             continue;
         plat::Field *target = to.FindField(source->FieldName());
         // A calculated field takes no value outside its calculation.
-        if (!target || target->Def().calculated)
-            continue;
+        if (target && !target->Def().calculated)
+            pairs.emplace_back(source, target);
+    }
+    return pairs;
+}
+
+// Copies the current row's values field by field; a value a field cannot take is passed over
+// and the field stays empty.
+void copyValues(const std::vector<std::pair<const plat::Field *, plat::Field *>> &pairs)
+{
+    for (const auto &[source, target] : pairs) {
         try {
             target->SetValue(source->Value());
         } catch (const plat::Exception &) {
@@ -39,6 +52,18 @@ void copyGuarded(const plat::ClientDataSet &from, plat::ClientDataSet &to)
             target->Clear();
         }
     }
+}
+
+void copyGuarded(const plat::ClientDataSet &from, plat::ClientDataSet &to)
+{
+    copyValues(sameNamedFields(from, to));
+}
+
+PacketLineCopy bindGuarded(plat::ClientDataSet &from, plat::ClientDataSet &to)
+{
+    return [pairs = sameNamedFields(from, to)] {
+        copyValues(pairs);
+    };
 }
 
 } // namespace
@@ -56,7 +81,7 @@ void TfmACInvoice::DoGetFile(const QString &lFileName)
 
 void TfmACInvoice::LoadXMLDocuments()
 {
-    LoadDocumentPackets(cdsMainDataSet, cdsDocDetail, copyGuarded, copyGuarded);
+    LoadDocumentPackets(cdsMainDataSet, cdsDocDetail, copyGuarded, bindGuarded);
 }
 
 void TfmACInvoice::DoChangeCodes()

@@ -111,7 +111,7 @@ namespace {
 // One document from its packet: header, then lines. `stored` tells when the header row is in.
 void loadDocument(plat::ClientDataSet &packet, plat::ClientDataSet *master,
                   plat::ClientDataSet *lines, const PacketRowCopy &copyHeader,
-                  const PacketRowCopy &copyLine, bool &stored)
+                  const PacketLineBinder &bindLines, bool &stored)
 {
     master->Append();
     master->FieldByName(QStringLiteral("Checked"))->SetAsString(QStringLiteral("T"));
@@ -122,10 +122,13 @@ void loadDocument(plat::ClientDataSet &packet, plat::ClientDataSet *master,
     plat::ClientDataSet *packetLines = PacketLines(packet);
     packetLines->First();
     const bool hasDtlKey = packetLines->FindField(QStringLiteral("DtlKey")) != nullptr;
+    PacketLineCopy copyLine;
     while (!packetLines->Eof()) {
         if (hasDtlKey) {
             lines->Append();
-            copyLine(*packetLines, *lines);
+            if (!copyLine)
+                copyLine = bindLines(*packetLines, *lines);
+            copyLine();
             lines->Post();
         }
         packetLines->Next();
@@ -149,7 +152,7 @@ void dropDocument(plat::ClientDataSet *master, plat::ClientDataSet *lines, bool 
 } // namespace
 
 void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
-                         const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine)
+                         const PacketRowCopy &copyHeader, const PacketLineBinder &bindLines)
 {
     const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
     for (const QString &fileName : names) {
@@ -160,7 +163,7 @@ void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines
             continue;
         bool stored = false;
         try {
-            loadDocument(packet, master, lines, copyHeader, copyLine, stored);
+            loadDocument(packet, master, lines, copyHeader, bindLines, stored);
         } catch (const plat::Exception &error) {
             dropDocument(master, lines, stored);
             throw plat::DatasetError(QStringLiteral("Cannot load the document in file \"%1\". %2")

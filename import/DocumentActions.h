@@ -45,13 +45,20 @@ plat::ClientDataSet *PacketLines(plat::ClientDataSet &packet);
 
 // Copies the current row of a packet table into the row being appended to a window's table.
 using PacketRowCopy = std::function<void(plat::ClientDataSet &from, plat::ClientDataSet &to)>;
+// Makes the copy of a document's lines at its first line (from the packet's line table to the
+// window's): the fields are looked up once a document, not at every line. The copy it returns
+// takes the current row of the one to the line being appended to the other.
+using PacketLineCopy = std::function<void()>;
+using PacketLineBinder =
+    std::function<PacketLineCopy(plat::ClientDataSet &from, plat::ClientDataSet &to)>;
 
 // Appends a document for every packet of the unpacked archive that has a DocKey field: marked
-// "T", its header copied by `copyHeader`, then each of its lines by `copyLine` (only when the
-// packet's lines have a DtlKey field). A failure drops the document being loaded, with the lines
-// it got, and ends the load with an error naming the file; the documents before it stay.
+// "T", its header copied by `copyHeader`, then each of its lines by the copy `bindLines` makes
+// (only when the packet's lines have a DtlKey field). A failure drops the document being loaded,
+// with the lines it got, and ends the load with an error naming the file; the documents before
+// it stay.
 void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
-                         const PacketRowCopy &copyHeader, const PacketRowCopy &copyLine);
+                         const PacketRowCopy &copyHeader, const PacketLineBinder &bindLines);
 
 // The walk of Change: every document from the first is edited and given its company code by
 // `setCode` (handed its "Code" field); every line with a tax code has it mapped through

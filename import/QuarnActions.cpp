@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -56,26 +58,40 @@ QString name(const char *text)
     return QString::fromLatin1(text);
 }
 
-void copyLine(plat::ClientDataSet &packetLines, plat::ClientDataSet &cdsDtl)
+// The packet's line fields and the window's, looked up in the order in which they are set;
+// the first missing one fails the document as it did at its first line.
+PacketLineCopy bindLine(plat::ClientDataSet &packetLines, plat::ClientDataSet &cdsDtl)
 {
-    for (const LineField &f : LineFields) {
-        const plat::Field *from = packetLines.FieldByName(name(f.packet));
-        plat::Field *to = cdsDtl.FieldByName(name(f.window));
-        switch (f.take) {
-        case Take::Value:
-            to->SetValue(from->Value());
-            break;
-        case Take::Text:
-            to->SetAsString(from->AsString());
-            break;
-        case Take::Amount:
-            to->SetValue(plat::Variant(from->AsCurrency()));
-            break;
+    struct Pair
+    {
+        const plat::Field *from;
+        plat::Field *to;
+        Take take;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(std::size(LineFields));
+    for (const LineField &f : LineFields)
+        pairs.push_back(
+            {packetLines.FieldByName(name(f.packet)), cdsDtl.FieldByName(name(f.window)), f.take});
+    const plat::Field *amount = packetLines.FieldByName(QStringLiteral("Amount"));
+    const plat::Field *taxAmt = packetLines.FieldByName(QStringLiteral("TaxAmt"));
+    plat::Field *amountWithTax = cdsDtl.FieldByName(QStringLiteral("AmountWithTax"));
+    return [pairs = std::move(pairs), amount, taxAmt, amountWithTax] {
+        for (const Pair &p : pairs) {
+            switch (p.take) {
+            case Take::Value:
+                p.to->SetValue(p.from->Value());
+                break;
+            case Take::Text:
+                p.to->SetAsString(p.from->AsString());
+                break;
+            case Take::Amount:
+                p.to->SetValue(plat::Variant(p.from->AsCurrency()));
+                break;
+            }
         }
-    }
-    const plat::Currency amount = packetLines.FieldByName(QStringLiteral("Amount"))->AsCurrency();
-    const plat::Currency taxAmt = packetLines.FieldByName(QStringLiteral("TaxAmt"))->AsCurrency();
-    cdsDtl.FieldByName(QStringLiteral("AmountWithTax"))->SetValue(plat::Variant(amount + taxAmt));
+        amountWithTax->SetValue(plat::Variant(amount->AsCurrency() + taxAmt->AsCurrency()));
+    };
 }
 
 // The header takes every field of the packet that the table has, as it is.
@@ -99,7 +115,7 @@ void TfmQuarn::DoGetFile(const QString &lFileName)
 
 void TfmQuarn::LoadXMLDocuments()
 {
-    LoadDocumentPackets(cdsMain, cdsDtl, copyHeader, copyLine);
+    LoadDocumentPackets(cdsMain, cdsDtl, copyHeader, bindLine);
 }
 
 void TfmQuarn::DoChangeCodes()
