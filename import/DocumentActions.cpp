@@ -1,5 +1,6 @@
 #include "import/DocumentActions.h"
 
+#include "import/PacketReadAhead.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/GridView.h"
@@ -154,11 +155,14 @@ void dropDocument(plat::ClientDataSet *master, plat::ClientDataSet *lines, bool 
 void LoadDocumentPackets(plat::ClientDataSet *master, plat::ClientDataSet *lines,
                          const PacketRowCopy &copyHeader, const PacketLineBinder &bindLines)
 {
-    const QStringList names = SplitLines(fmMain->GetXMLList(QString()));
-    for (const QString &fileName : names) {
-        const QString path = fmMain->sOthersPath + QLatin1Char('/') + fileName;
+    QStringList paths = SplitLines(fmMain->GetXMLList(QString()));
+    for (QString &fileName : paths)
+        fileName.prepend(fmMain->sOthersPath + QLatin1Char('/'));
+    PacketReadAhead files(std::move(paths));
+    while (std::optional<plat::PacketFile> file = files.Next()) {
+        const QString path = file->FileName();
         plat::ClientDataSet packet;
-        packet.LoadFromFile(path); // its errors name the file
+        packet.LoadFromFile(std::move(*file)); // its errors name the file
         if (!packet.FindField(QStringLiteral("DocKey")))
             continue;
         bool stored = false;

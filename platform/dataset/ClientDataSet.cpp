@@ -1266,6 +1266,48 @@ void ClientDataSet::LoadFromFile(const QString &fileName)
     d->lastFile = fileName;
 }
 
+void ClientDataSet::LoadFromFile(PacketFile &&file)
+{
+    if (file.m_opened) {
+        if (d->master)
+            throw DatasetError(QStringLiteral("Operation not allowed on a nested dataset"));
+        Close();
+    }
+    if (file.m_error)
+        std::rethrow_exception(file.m_error);
+    d->openOn(std::move(file.m_store));
+    d->lastFile = file.m_fileName;
+}
+
+PacketFile PacketFile::Read(const QString &fileName)
+{
+    PacketFile packet;
+    packet.m_fileName = fileName;
+    try {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileOpenError(fileName, file.errorString());
+        const QByteArray bytes = file.readAll();
+        file.close();
+        packet.m_opened = true;
+        try {
+            packet.m_store = detail::readPacket(bytes);
+        } catch (const DatasetError &error) {
+            throw DatasetError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, error.Message()),
+                error.ErrorCode());
+        }
+    } catch (...) {
+        packet.m_error = std::current_exception();
+    }
+    return packet;
+}
+
+PacketFile::PacketFile() = default;
+PacketFile::PacketFile(PacketFile &&) noexcept = default;
+PacketFile &PacketFile::operator=(PacketFile &&) noexcept = default;
+PacketFile::~PacketFile() = default;
+
 void ClientDataSet::SaveToFile(const QString &fileName)
 {
     d->checkActive();

@@ -3,6 +3,7 @@
 #include "platform/core/Variant.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/FieldDef.h"
+#include "platform/dataset/PacketFile.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -131,6 +132,8 @@ public:
     void SetDataVariant(const Variant &packet);
     // A file that is no readable packet fails with the packet's error, its message naming the file.
     void LoadFromFile(const QString &fileName);
+    // The same for a file read ahead: its failure is raised now, as LoadFromFile would raise it.
+    void LoadFromFile(PacketFile &&file);
     void SaveToFile(const QString &fileName);
 
     // --- nesting ---

@@ -2,8 +2,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 using namespace plat;
 
@@ -71,6 +73,8 @@ private slots:
     void writeErrors();
     void setXmlDataRules();
     void filesAndData();
+    void filesReadAheadLoadAsFilesDo_data();
+    void filesReadAheadLoadAsFilesDo();
     void editKeepsTheOtherFieldsAsStored_data();
     void editKeepsTheOtherFieldsAsStored();
 };
@@ -977,6 +981,80 @@ void TestPacket::filesAndData()
     QCOMPARE(fromData.RecordCount(), 1);
     fromData.SetDataVariant(Variant(ds.Data()));
     QCOMPARE(fromData.RecordCount(), 1);
+}
+
+void TestPacket::filesReadAheadLoadAsFilesDo_data()
+{
+    const QString document = packet(
+        "<FIELD attrname=\"DocKey\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"DocNo\" fieldtype=\"string.uni\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"Code\" fieldtype=\"string\" WIDTH=\"10\"/>"
+        "<FIELD attrname=\"DocDate\" fieldtype=\"date\"/>"
+        "<FIELD attrname=\"Cancelled\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"Note\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>"
+        "<FIELD attrname=\"Attachment\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+        "<FIELD attrname=\"sdsDocDetail\" fieldtype=\"nested\"><FIELDS>"
+        "<FIELD attrname=\"DtlKey\" fieldtype=\"i4\"/><FIELD attrname=\"Seq\" fieldtype=\"i8\"/>"
+        "<FIELD attrname=\"Qty\" fieldtype=\"fixedFMT\" DECIMALS=\"8\" WIDTH=\"18\"/>"
+        "<FIELD attrname=\"Rate\" fieldtype=\"r8\"/>"
+        "<FIELD attrname=\"Description\" fieldtype=\"string.uni\" WIDTH=\"400\"/>"
+        "</FIELDS><PARAMS/></FIELD>",
+        "<ROW DocKey=\"5\" DocNo=\"caf&#233; &#20013;\" Code=\"\" DocDate=\"20240209\" "
+        "Cancelled=\"FALSE\" Note=\"line1&#013;&#010;&#252;\" Attachment=\"AQL/\">"
+        "<sdsDocDetail>"
+        "<ROWsdsDocDetail DtlKey=\"51\" Seq=\"2\" Qty=\"1.12345678\" Rate=\"0.5\" "
+        "Description=\"plain\"/>"
+        "<ROWsdsDocDetail DtlKey=\"52\" Seq=\"1\" Description=\"\"/>"
+        "</sdsDocDetail></ROW>"
+        "<ROW DocKey=\"6\"><sdsDocDetail></sdsDocDetail></ROW>");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("document with lines") << document.toUtf8() << true;
+    QTest::newRow("damaged") << QString(document).replace("</ROWDATA>", "</ROWDATUM>").toUtf8()
+                             << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("binary packet") << QByteArray::fromHex("9619e0bd01000000000000000000") << true;
+    QTest::newRow("missing file") << QByteArray() << false;
+}
+
+// A file read ahead, on another thread, loads as LoadFromFile loads it: the same values, or the
+// same failure with the table left as LoadFromFile leaves it.
+void TestPacket::filesReadAheadLoadAsFilesDo()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("DOC.XML");
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const auto outcome = [](ClientDataSet &ds, const std::function<void()> &load) {
+        QString result;
+        try {
+            load();
+            result = ds.XMLData();
+        } catch (const Exception &e) {
+            result = QString::fromLatin1(typeid(e).name()) + ": " + e.Message();
+        }
+        return result + (ds.Active() ? " (open)" : " (closed)");
+    };
+    ClientDataSet direct;
+    defineTaxMap(direct);
+    const QString expected = outcome(direct, [&] { direct.LoadFromFile(path); });
+
+    PacketFile readAhead;
+    std::thread([&] { readAhead = PacketFile::Read(path); }).join();
+    QCOMPARE(readAhead.FileName(), path);
+    ClientDataSet loaded;
+    defineTaxMap(loaded);
+    QCOMPARE(outcome(loaded, [&] { loaded.LoadFromFile(std::move(readAhead)); }), expected);
+    if (exists && content.size() > 100) {
+        QVERIFY(expected.contains(QStringLiteral("caf\u00e9 \u4e2d")) ||
+                expected.contains(QStringLiteral("caf&#233; &#20013;")) ||
+                expected.contains(QStringLiteral("Mismatch")));
+    }
 }
 
 void TestPacket::editKeepsTheOtherFieldsAsStored_data()

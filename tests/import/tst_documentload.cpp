@@ -58,6 +58,12 @@ QByteArray declaredWide(const QByteArray &packet)
     return xml.replace(R"(SUBTYPE="Text")", R"(SUBTYPE="WideText")").toUtf8();
 }
 
+// The names of a file list, one a line.
+QStringList SplitLinesOf(const QString &list)
+{
+    return list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 // Get File of both document windows: the prompt, the emptying of the grids, the extraction and
@@ -265,6 +271,41 @@ private slots:
         QCOMPARE(m_quarn->cdsDtl->State(), plat::DataSetState::Browse);
         QCOMPARE(m_quarn->btnVerify->isEnabled(), !docs.isEmpty());
         QVERIFY(!ds->ControlsDisabled());
+    }
+
+    // Many packets, read ahead of the loading: the documents of the files listed before a damaged
+    // one are loaded with all their lines, the rest are not, and the error names that file.
+    void failureAmongManyDocuments()
+    {
+        ZipArchiveBuilder zip;
+        const int count = 90;
+        for (int i = 1; i <= count; ++i) {
+            const QString docNo = QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0'));
+            QByteArray packet = documentPacket(stockHeaderFields(), stockLineFields(),
+                                               goodStockDocument(docNo, i, 1 + i % 4));
+            if (i == 60)
+                packet.replace("</ROWDATA>", "</ROWDATUM>");
+            zip.addDeflated(docNo + ".XML", packet);
+        }
+        const QString path = m_app->dir.filePath("many.zip");
+        QVERIFY(zip.save(path));
+        load(path);
+
+        QCOMPARE(m_app->prompts.errors.size(), 1);
+        QVERIFY2(m_app->prompts.errors.first().contains(fmMain->sOthersPath + "/D-060.XML\". "),
+                 qPrintable(m_app->prompts.errors.first()));
+        QStringList before;
+        for (const QString &name : SplitLinesOf(fmMain->GetXMLList(QString()))) {
+            if (name == QLatin1String("D-060.XML"))
+                break;
+            before << name.chopped(4);
+        }
+        std::sort(before.begin(), before.end());
+        plat::ClientDataSet *ds = m_quarn->cdsMain;
+        QCOMPARE(columnTexts(*ds, "DocNo"), before);
+        for (ds->First(); !ds->Eof(); ds->Next())
+            QCOMPARE(m_quarn->cdsDtl->RecordCount(),
+                     1 + ds->FieldByName("DocNo")->AsString().mid(2).toInt() % 4);
     }
 
     // Amounts are read as four-decimal amounts, empty ones as 0; AmountWithTax is their sum.
