@@ -219,7 +219,7 @@ void TestClientDataSet::wideTextKeepsEveryCharacter_data()
     QTest::newRow("Latin-1 letters and the last of them")
         << QStringLiteral("caf\u00e9 Gr\u00fc\u00dfe \u00a0\u00ff");
     QTest::newRow("control characters and a zero")
-        << QStringView(u"tab\there\r\nzero\0end", 20).toString();
+        << QStringLiteral("tab\there\r\nzero") + QChar(0) + QStringLiteral("end");
     QTest::newRow("first character beyond Latin-1") << QStringLiteral("\u0100 and \u00ff");
     QTest::newRow("euro sign after Latin-1") << QStringLiteral("price \u00e9 10\u20ac");
     QTest::newRow("Cyrillic and Chinese") << QStringLiteral("\u0417\u0430\u043a \u6052");
