@@ -6,7 +6,12 @@
 
 namespace plat {
 
-RowIndicator::RowIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+RowIndicator::RowIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    // as a table's own row headers: a click selects the row, and selected rows show bold
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
 
 void RowIndicator::setModel(QAbstractItemModel *model)
 {

@@ -557,6 +557,13 @@ private slots:
         emit view.dataSetModel()->headerDataChanged(Qt::Vertical, 7, 7);
         QTRY_VERIFY(recorder.painted.contains(rowBand(rows, 7)));
 
+        // as a table's own row headers: a click on a row's header goes to that row, and the
+        // selected row's header is highlighted
+        QVERIFY(rows->highlightSections());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rowBand(rows, 2).center());
+        QCOMPARE(ds->RecNo(), 3);
+        QCOMPARE(view.selectedRows(), QList<int>({2}));
+
         for (int i = 301; i <= 600; ++i)
             appendDocument(*ds, i, QStringLiteral("D-%1").arg(i), 1.0);
         for (ds->First(); !ds->Eof(); ds->Next())
