@@ -46,9 +46,14 @@ bool holdsRowsKept(const plat::Variant &packet)
     return answer;
 }
 
+bool findsRow(plat::IDBManager &queries, const QString &sql)
+{
+    return holdsRowsKept(queries.Execute(sql));
+}
+
 bool findsRow(plat::IBizApp *bizApp, const QString &sql)
 {
-    return holdsRowsKept(server(bizApp).DBManager()->Execute(sql));
+    return findsRow(*server(bizApp).DBManager(), sql);
 }
 
 bool isBlank(const QString &text)
@@ -108,6 +113,26 @@ bool VerifyRecord(plat::IBizApp *bizApp, const QString &lBizObj, const QString &
     return findsRow(bizApp, VerifyRecordSql(lBizObj, lKeyField, lSQL, lKeyValue));
 }
 
+plat::IDBManager &CheckQueries::of(const std::shared_ptr<plat::IBizApp> &bizApp)
+{
+    if (bizApp != m_server) {
+        m_queries.reset();
+        m_server = bizApp;
+    }
+    if (!m_queries)
+        m_queries = server(bizApp.get()).DBManager();
+    return *m_queries;
+}
+
+bool VerifyRecord(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &bizApp,
+                  const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
+                  const plat::Variant &lKeyValue)
+{
+    if (lKeyValue.isNull())
+        return false;
+    return findsRow(queries.of(bizApp), VerifyRecordSql(lBizObj, lKeyField, lSQL, lKeyValue));
+}
+
 QString VerifyGLAccSql(const QString &lGLCode)
 {
     return QStringLiteral(
@@ -120,6 +145,12 @@ QString VerifyGLAccSql(const QString &lGLCode)
 bool VerifyGLAcc(plat::IBizApp *bizApp, const QString &lGLCode)
 {
     return findsRow(bizApp, VerifyGLAccSql(lGLCode));
+}
+
+bool VerifyGLAcc(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &bizApp,
+                 const QString &lGLCode)
+{
+    return findsRow(queries.of(bizApp), VerifyGLAccSql(lGLCode));
 }
 
 bool VerifyStock(plat::IBizApp *bizApp, std::shared_ptr<plat::IBizObject> &bizObject,

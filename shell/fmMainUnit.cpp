@@ -216,12 +216,12 @@ void TfmMain::CheckLogin()
 bool TfmMain::VerifyRecord(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
                            const plat::Variant &lKeyValue)
 {
-    return ::VerifyRecord(BizApp.get(), lBizObj, lKeyField, lSQL, lKeyValue);
+    return ::VerifyRecord(m_checkQueries, BizApp, lBizObj, lKeyField, lSQL, lKeyValue);
 }
 
 bool TfmMain::VerifyGLAcc(const QString &lGLCode)
 {
-    return ::VerifyGLAcc(BizApp.get(), lGLCode);
+    return ::VerifyGLAcc(m_checkQueries, BizApp, lGLCode);
 }
 
 QString TfmMain::GetTaxCode(const QString &oCode, const QString &aType)

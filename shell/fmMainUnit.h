@@ -3,6 +3,7 @@
 #include "platform/core/Variant.h"
 #include "shell/RunningActions.h"
 #include "shell/StyleRepository.h"
+#include "shell/Verification.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -188,6 +189,7 @@ private:
     QList<QAction *> m_windowListActions;
 
     std::shared_ptr<plat::IBizApp> BizApp;
+    CheckQueries m_checkQueries;
     std::shared_ptr<plat::IBizObject> BizObject;
     std::unique_ptr<plat::ClientDataSet> cdsProfile;
     std::unique_ptr<TaxCodeMap> m_taxCodes;

@@ -13,10 +13,12 @@ public:
     explicit RecordingServer(std::shared_ptr<plat::IBizApp> server) : m_server(std::move(server)) {}
 
     QStringList statements;
+    int dbManagerCalls = 0;
 
     bool IsLogin() override { return m_server->IsLogin(); }
     std::shared_ptr<plat::IDBManager> DBManager() override
     {
+        ++dbManagerCalls;
         return std::make_shared<RecordingDBManager>(m_server->DBManager(), statements);
     }
     std::shared_ptr<plat::IBizObjects> BizObjects() override { return m_server->BizObjects(); }

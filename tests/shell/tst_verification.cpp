@@ -268,6 +268,41 @@ private slots:
         QVERIFY(!itemExists());
     }
 
+    // The main window keeps the query object of its server object between checks; a logout still
+    // stops the next check, and another server object is asked for its own.
+    void keptQueriesAreThoseOfTheServerObjectOfTheMoment()
+    {
+        CheckQueries queries;
+        const auto check = [&](const std::shared_ptr<plat::IBizApp> &server, const char *code) {
+            return VerifyRecord(queries, server, "Agent", "Code", "",
+                                plat::Variant(QString::fromLatin1(code)));
+        };
+        QVERIFY(check(m_server, "ALAN"));
+        QVERIFY(!check(m_server, "NOBODY"));
+        QVERIFY(VerifyGLAcc(queries, m_server, "500-100"));
+        QCOMPARE(m_server->dbManagerCalls, 1);
+        QCOMPARE(m_server->statements.size(), 3);
+
+        m_company->logout();
+        QVERIFY(failureOf([&] {
+                    check(m_server, "ALAN");
+                }).startsWith(QLatin1String("Nobody is logged in")));
+        m_company->login();
+        QVERIFY(check(m_server, "MEI"));
+        QCOMPARE(m_server->dbManagerCalls, 1);
+
+        auto other = std::make_shared<RecordingServer>(m_company->server());
+        QVERIFY(check(other, "RAJ"));
+        QCOMPARE(other->dbManagerCalls, 1);
+        QCOMPARE(other->statements, QStringList{"SELECT Code FROM Agent WHERE Code='RAJ'"});
+        QCOMPARE(m_server->statements.size(), 5);
+
+        // A Null key asks nothing, not even for a missing server object.
+        QVERIFY(!VerifyRecord(queries, nullptr, "Agent", "Code", "", plat::Variant::null()));
+        QVERIFY(
+            failureOf([&] { check(nullptr, "ALAN"); }).contains(QLatin1String("no connection")));
+    }
+
     void answerIsReadFromThePacket_data()
     {
         QTest::addColumn<QByteArray>("packet");
