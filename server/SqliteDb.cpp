@@ -234,7 +234,8 @@ std::int64_t Statement::int64(int column) const
 Transaction::Transaction(SqliteDb &db) : m_db(db)
 {
     // IMMEDIATE takes the write lock now, so a busy database fails before anything is done.
-    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Both ends are kept prepared: a Post begins and commits once per document.
+    m_db.cached(QStringLiteral("BEGIN IMMEDIATE"))->step();
 }
 
 Transaction::~Transaction()
@@ -245,7 +246,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.exec(QStringLiteral("COMMIT"));
+    m_db.cached(QStringLiteral("COMMIT"))->step();
     m_open = false;
 }
 
