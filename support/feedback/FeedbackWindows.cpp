@@ -13,6 +13,7 @@ QPointer<ProgressWindow> ProgressForm;
 namespace {
 
 constexpr int OuterWidth = 300;
+constexpr qint64 FrameMilliseconds = 16;
 constexpr int OuterHeight = 80;
 
 QPointer<QWidget> g_mainWindow;
@@ -71,11 +72,13 @@ void FeedbackWindow::closeEvent(QCloseEvent *event)
 void WaitMessageWindow::setText(const QString &text)
 {
     m_text = text;
-    repaint();
+    if (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= FrameMilliseconds)
+        repaint();
 }
 
 void WaitMessageWindow::paintEvent(QPaintEvent *)
 {
+    m_lastPaint.start();
     QPainter p(this);
     p.fillRect(QRect(0, 0, OuterWidth, OuterHeight), palette().color(QPalette::Window));
     p.setFont(font());

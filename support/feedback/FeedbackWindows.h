@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -26,6 +27,9 @@ class WaitMessageWindow : public FeedbackWindow
 public:
     WaitMessageWindow() = default;
     QString text() const { return m_text; }
+    // Paints the text at once, unless the window was painted less than a screen frame ago: an
+    // action that sets a text per document then pays for the frames a screen shows, not for
+    // every document. A text held back is painted by the first call after the frame.
     void setText(const QString &text);
 
 protected:
@@ -33,6 +37,7 @@ protected:
 
 private:
     QString m_text;
+    QElapsedTimer m_lastPaint;
 };
 
 // Stay-on-top window with a progress bar, shown while a long action runs.

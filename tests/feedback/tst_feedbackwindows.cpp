@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int FrameMilliseconds = 16;
+
 class PaintCounter : public QObject
 {
 public:
@@ -76,10 +78,32 @@ private slots:
     {
         ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> A"));
         QVERIFY(QTest::qWaitForWindowExposed(WaitMessageForm));
+        QTest::qWait(2 * FrameMilliseconds); // the next text is due on screen
         PaintCounter paints;
         WaitMessageForm->installEventFilter(&paints);
         ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> B"));
         QVERIFY(paints.count > 0);
+    }
+
+    // An action sets a text per document, thousands a second: the window is painted as often as
+    // a screen shows it, and the text held back comes on screen with the first call after.
+    void waitMessagePaintsAtMostOncePerFrame()
+    {
+        ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> A"));
+        QVERIFY(QTest::qWaitForWindowExposed(WaitMessageForm));
+        PaintCounter paints;
+        WaitMessageForm->installEventFilter(&paints);
+        constexpr int Calls = 50;
+        for (int i = 0; i < Calls; ++i)
+            ShowWaitMessage(QStringLiteral("Verifying Document..."),
+                            QStringLiteral("==> IV-%1").arg(i));
+        QVERIFY2(paints.count < Calls / 2, qPrintable(QString::number(paints.count)));
+
+        QTest::qWait(2 * FrameMilliseconds);
+        paints.count = 0;
+        ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> IV-last"));
+        QCOMPARE(paints.count, 1);
+        QCOMPARE(WaitMessageForm->text(), QStringLiteral("==> IV-last"));
     }
 
     void progressWindowSecondCallUpdatesTheOneBar()
