@@ -26,6 +26,9 @@ public:
         return n;
     }
 
+    // libzip checks the CRC-32 of what it reads once the entry has ended.
+    bool ChecksCrc() const override { return true; }
+
 private:
     zip_file_t *m_file;
 };

@@ -14,6 +14,9 @@ public:
     virtual ~EntryReader() = default;
     // Fills at most size bytes and answers how many; 0 once the entry has ended.
     virtual qint64 Read(char *data, qint64 size) = 0;
+    // Whether the reader itself fails an entry whose bytes do not match its CRC-32 (at the end,
+    // with "the data is damaged (CRC-32 mismatch)"), so that nobody need compute it again.
+    virtual bool ChecksCrc() const { return false; }
 };
 
 // A reader for a stored (0), deflated (8) or LZMA (14) entry; any other method is refused.

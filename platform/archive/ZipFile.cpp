@@ -105,6 +105,7 @@ void writeAll(int fd, const char *data, qint64 size)
 void copyEntry(EntryReader &reader, int fd, const zip_stat_t &stat, QByteArray &buffer)
 {
     quint64 total = 0;
+    const bool checkCrc = !reader.ChecksCrc();
     uLong crc = crc32(0, nullptr, 0);
     for (;;) {
         const qint64 n = reader.Read(buffer.data(), buffer.size());
@@ -113,12 +114,13 @@ void copyEntry(EntryReader &reader, int fd, const zip_stat_t &stat, QByteArray &
         total += quint64(n);
         if (total > stat.size)
             throw EntryFailure(QStringLiteral("the entry holds more data than it declares"));
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+        if (checkCrc)
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
         writeAll(fd, buffer.constData(), n);
     }
     if (total != stat.size)
         throw EntryFailure(QStringLiteral("the entry holds less data than it declares"));
-    if (crc != stat.crc)
+    if (checkCrc && crc != stat.crc)
         throw EntryFailure(QStringLiteral("the data is damaged (CRC-32 mismatch)"));
 }
 
