@@ -3,7 +3,8 @@
 // per second, then the peak resident memory. Beside Post it times the floor of Post: the same
 // documents inserted straight into a copy of the company database (one transaction each, WAL, the
 // server's sync setting), and prints Post's share of that rate, the whole import's time and the
-// peak memory's share of the archive's XML.
+// peak memory's share of the archive's XML (the program's own: writing the archive and the raw
+// inserts are left out).
 //
 //   bench_import [--documents N] [--quiet-grids]      (N: 5000 unless given; "bench_import N" too)
 //
@@ -183,11 +184,14 @@ int main(int argc, char **argv)
                         .arg(w->cdsMain->FieldByName("Status")->AsString().trimmed()));
     report("verify", documents, verify);
 
+    // The raw inserts are the benchmark's own work: the peak leaves them out.
+    const qint64 peakBeforeRaw = statusKilobytes("VmHWM");
     const qint64 raw = timeRawInserts(app.company.databasePath(), app.dir.filePath("raw.db"),
                                       QStringLiteral("PH_PI"), *w->cdsMain, *w->cdsDtl);
     if (raw < 0)
         return fail(QStringLiteral("the raw inserts failed"));
     report("raw inserts", documents, raw);
+    resetPeakMemory();
 
     const qint64 post = timedClick(w->btnPost, quietGrids);
     if (!app.prompts.errors.isEmpty() || app.prompts.informations.last() != kPosted)
@@ -208,7 +212,7 @@ int main(int argc, char **argv)
                 "post)\n",
                 documents, double(whole) / 1e9);
 
-    const qint64 peak = statusKilobytes("VmHWM");
+    const qint64 peak = std::max(peakBeforeRaw, statusKilobytes("VmHWM"));
     std::printf("import peak memory: VmHWM %lld kB, archive %lld bytes uncompressed "
                 "(%.1f MB, %lld bytes deflated), %.2f of the XML\n",
                 peak, archive.uncompressedBytes,
