@@ -284,7 +284,10 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical) {
         if (role != Qt::DisplayRole)
             return {};
-        if (section != m_indicatorRow || !m_dataSet)
+        // a paint comes after the notice: while notices are held, the indicator stays where the
+        // view highlights
+        const int indicatorRow = m_indicatorNoticesHeld ? m_heldIndicatorRow : m_indicatorRow;
+        if (section != indicatorRow || !m_dataSet)
             return QString();
         switch (m_dataSet->State()) {
         case DataSetState::Edit:
@@ -493,7 +496,7 @@ void DataSetModel::indicatorChanged(int row)
 {
     m_indicatorFirst = m_indicatorFirst < 0 ? row : std::min(m_indicatorFirst, row);
     m_indicatorLast = std::max(m_indicatorLast, row);
-    if (m_indicatorNoticePending)
+    if (m_indicatorNoticePending || m_indicatorNoticesHeld)
         return;
     m_indicatorNoticePending = true;
     QMetaObject::invokeMethod(
@@ -503,12 +506,29 @@ void DataSetModel::indicatorChanged(int row)
 void DataSetModel::tellIndicatorChanged()
 {
     m_indicatorNoticePending = false;
+    if (m_indicatorNoticesHeld)
+        return;
     // rows that went since are told by their removal
     const int first = std::max(0, m_indicatorFirst);
     const int last = std::min(m_indicatorLast, rowCount() - 1);
     m_indicatorFirst = m_indicatorLast = -1;
     if (first <= last)
         emit headerDataChanged(Qt::Vertical, first, last);
+}
+
+void DataSetModel::holdIndicatorNotices(int shownRow)
+{
+    if (m_indicatorNoticesHeld)
+        return;
+    m_indicatorNoticesHeld = true;
+    m_heldIndicatorRow = shownRow;
+}
+
+void DataSetModel::releaseIndicatorNotices()
+{
+    m_indicatorNoticesHeld = false;
+    if (m_indicatorFirst >= 0)
+        tellIndicatorChanged();
 }
 
 void DataSetModel::setIndicatorRow(int row)

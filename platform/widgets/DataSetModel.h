@@ -31,6 +31,11 @@ public:
                  QObject *parent = nullptr);
 
     void setDataSet(ClientDataSet *dataSet);
+    // While a view catches up with the current record at its own pace, the row indicator's
+    // changes wait for it: the indicator then moves in the same paint as the highlight.
+    // Meanwhile the indicator shows on shownRow, the row the view highlights.
+    void holdIndicatorNotices(int shownRow);
+    void releaseIndicatorNotices();
     ClientDataSet *dataSet() const { return m_dataSet; }
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
@@ -110,6 +115,8 @@ private:
     int m_indicatorFirst = -1; // rows whose indicator changed and is not told yet
     int m_indicatorLast = -1;
     bool m_indicatorNoticePending = false;
+    bool m_indicatorNoticesHeld = false;
+    int m_heldIndicatorRow = -1; // where the indicator shows while notices are held
 };
 
 } // namespace plat

@@ -600,6 +600,7 @@ void GridView::followDataSet()
     if (m_syncing)
         return;
     m_followPending = true;
+    m_model->holdIndicatorNotices(modelRow(m_table->currentIndex().row()));
     if (m_followTimer->isActive())
         return;
     const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : kFrameMilliseconds;
@@ -617,6 +618,7 @@ void GridView::catchUpWithDataSet() const
     self->m_followTimer->stop();
     self->m_lastFollow.start();
     self->syncFromDataSet(currentModelRow());
+    self->m_model->releaseIndicatorNotices();
 }
 
 void GridView::syncFromDataSet(int modelRow)

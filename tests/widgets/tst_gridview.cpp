@@ -7,6 +7,7 @@
 #include "platform/widgets/ViewSortProxy.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPaintEvent>
@@ -15,7 +16,9 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+#include <functional>
 
 using plat::ColumnEditor;
 using plat::FooterSummary;
@@ -132,6 +135,21 @@ public:
             painted += static_cast<QPaintEvent *>(event)->region();
         return false;
     }
+};
+
+// Hands every event of the widget it watches to a function.
+class EventProbe : public QObject
+{
+public:
+    explicit EventProbe(std::function<void(QEvent *)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_seen;
 };
 
 // A row's band in the row headers' viewport.
@@ -574,6 +592,48 @@ private slots:
         QCOMPARE(rows->width(), headerWidth);
         // the glyphs are measured at most once more; rows are never measured
         QVERIFY2(style.measured <= 3, qPrintable(QString::number(style.measured)));
+    }
+
+    // While the grid follows a walk at screen speed, every paint of the row headers shows the
+    // indicator on the highlighted row, not on a record the highlight has not reached yet.
+    void rowIndicatorMovesWithTheHighlight()
+    {
+        auto ds = makeDocumentDataSet();
+        for (int i = 1; i <= 300; ++i)
+            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
+        ds->First();
+        plat::GridView view(masterDef(ds.get()));
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView *rows = view.tableView()->verticalHeader();
+        const QString indicator(u'\u25B6');
+        int paints = 0;
+        QStringList apart;
+        EventProbe probe([&](QEvent *event) {
+            if (event->type() != QEvent::Paint)
+                return;
+            ++paints;
+            const int highlighted = view.tableView()->currentIndex().row();
+            if (view.dataSetModel()->headerData(highlighted, Qt::Vertical).toString() != indicator)
+                apart << QStringLiteral("highlight on row %1, record %2")
+                             .arg(highlighted)
+                             .arg(ds->RecNo());
+        });
+        rows->viewport()->installEventFilter(&probe);
+
+        // A long action: a step per record, events let through after each, some frames long.
+        QElapsedTimer walk;
+        walk.start();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QCoreApplication::processEvents();
+            QThread::usleep(300);
+        }
+        QVERIFY2(walk.elapsed() > 3 * 16, "the walk must span several frames");
+        QTRY_COMPARE(view.tableView()->currentIndex().row(), 299);
+        QTRY_COMPARE(view.dataSetModel()->headerData(299, Qt::Vertical).toString(), indicator);
+        QVERIFY(paints > 0);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart.mid(0, 5).join(QStringLiteral("; "))));
     }
 
     // The headers' sizes fit what they show: the row indicator's glyph whatever the number of
