@@ -16,9 +16,12 @@ namespace {
 
 constexpr int Rows = 50000;
 
-std::unique_ptr<plat::ClientDataSet> makeTable()
+// The documents' table that marking serves keeps no change log; `logChanges` measures a table
+// that does, beside it.
+std::unique_ptr<plat::ClientDataSet> makeTable(bool logChanges = false)
 {
     auto ds = std::make_unique<plat::ClientDataSet>();
+    ds->SetLogChanges(logChanges);
     plat::FieldDef amount = plat::FieldDef::make("DOCAMT", plat::FieldType::FMTBcd, 16);
     amount.scale = 2;
     ds->FieldDefsList() = {
@@ -128,6 +131,18 @@ int main(int argc, char **argv)
                    QElapsedTimer t;
                    t.start();
                    MarkAllRecords(++round % 2 ? "T" : "F", bare.get());
+                   return t.nsecsElapsed() / 1e6;
+               }),
+               walkMs);
+    }
+
+    {
+        auto logged = makeTable(true);
+        int round = 0;
+        report("MarkAllRecords without a view, change log on", best([&] {
+                   QElapsedTimer t;
+                   t.start();
+                   MarkAllRecords(++round % 2 ? "T" : "F", logged.get());
                    return t.nsecsElapsed() / 1e6;
                }),
                walkMs);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -211,7 +212,8 @@ void ClientDataSet::Impl::checkActive() const
 
 void ClientDataSet::Impl::checkWritable() const
 {
-    for (const PacketParam &param : store->params) {
+    // as_const: walking the shared parameter list must not copy it for every edit
+    for (const PacketParam &param : std::as_const(store->params)) {
         if (param.name.compare(u"READONLY", Qt::CaseInsensitive) == 0 && !param.value.isMissing() &&
             param.value.toBoolean())
             throw DatasetError(QStringLiteral("Cannot modify a read-only dataset"));
@@ -515,9 +517,18 @@ void ClientDataSet::Impl::post()
                 detail::encodeValue(builder, layout(), i, buffer[std::size_t(i)]);
         }
     }
+    const bool logging = logChanges && !master;
+    // An edit without the change log replaces the row: unless a key check must see both
+    // versions, the new bytes go straight over the old ones.
+    if (!inserting && !logging && store->orderKey == 0) {
+        shown();
+        const int oldPos = cur;
+        builder.finishInto((*rs)[std::size_t(editRow)]);
+        finishPost(false, oldPos, std::size_t(editRow));
+        return;
+    }
     Row row = builder.finish();
     checkUniqueKey(row, *rs, inserting ? -1 : editRow);
-    const bool logging = logChanges && !master;
     shown(); // the incremental update below needs the view of this group
     const int oldPos = inserting ? -1 : cur;
     std::size_t index = 0;
@@ -550,7 +561,13 @@ void ClientDataSet::Impl::post()
             index = std::size_t(editRow);
         }
     }
-    const int newPos = placeInView(oldPos, std::uint32_t(index));
+    finishPost(inserting, oldPos, index);
+}
+
+void ClientDataSet::Impl::finishPost(bool inserting, int oldPos, std::size_t index)
+{
+    const int newPos = !inserting && !mayMove(touched) ? keepInView(oldPos, std::uint32_t(index))
+                                                       : placeInView(oldPos, std::uint32_t(index));
     std::vector<std::uint32_t> &sv = view;
     buffer.clear();
     editRow = -1;
@@ -570,9 +587,39 @@ void ClientDataSet::Impl::post()
             notifyRow(0, newPos);
     }
     setState(DataSetState::Browse);
-    scrolled();
+    // An edited record that is still current keeps its nested fields' groups (they cannot be
+    // set), so its child tables go on showing the same rows: refiltering them and resetting
+    // their views would only repeat what they show.
+    if (!inserting && newPos >= 0)
+        notifyCurrent();
+    else
+        scrolled();
     if (q->AfterPost)
         q->AfterPost(*q);
+}
+
+bool ClientDataSet::Impl::mayMove(const std::vector<std::uint8_t> &set) const
+{
+    auto isSet = [&](int field) {
+        return field >= 0 && set[std::size_t(field)] != 0;
+    };
+    if (filtered && !filter.isEmpty() && (filter.field < 0 || isSet(filter.field)))
+        return true;
+    if (indexField >= 0)
+        return isSet(indexField);
+    if (indexFieldNames.isEmpty()) {
+        for (const detail::OrderField &o : store->defaultOrder) {
+            if (isSet(o.field))
+                return true;
+        }
+    }
+    return false;
+}
+
+int ClientDataSet::Impl::keepInView(int oldPos, std::uint32_t index)
+{
+    view[std::size_t(oldPos)] = index;
+    return oldPos;
 }
 
 int ClientDataSet::Impl::placeInView(int oldPos, std::uint32_t index)

@@ -107,7 +107,14 @@ struct ClientDataSet::Impl
     // editing
     void startEdit(bool insert, bool append);
     void post();
+    // The posted row (storage index) placed in the view, the record left and views told.
+    void finishPost(bool inserting, int oldPos, std::size_t index);
     int placeInView(int oldPos, std::uint32_t index);
+    // Whether setting these fields (flags by field) can change a shown row's place or hide it:
+    // an order or filter field among them.
+    bool mayMove(const std::vector<std::uint8_t> &set) const;
+    // The edited row's new storage index in its unchanged place.
+    int keepInView(int oldPos, std::uint32_t index);
     void cancel();
     void remove();
     void checkBrowseMode();

@@ -267,8 +267,17 @@ void RowBuilder::setWide(int field, QStringView text)
 Row RowBuilder::finish()
 {
     Row row;
-    row.size = std::uint32_t(m_fixed.size() + m_var.size());
-    row.data.reset(new char[row.size]);
+    finishInto(row);
+    return row;
+}
+
+void RowBuilder::finishInto(Row &row)
+{
+    const auto size = std::uint32_t(m_fixed.size() + m_var.size());
+    if (!row.data || row.size != size) {
+        row.data.reset(new char[size]);
+        row.size = size;
+    }
     if (!m_fixed.empty()) // a table may have no fields at all
         std::memcpy(row.data.get(), m_fixed.data(), m_fixed.size());
     if (!m_var.empty())
@@ -281,7 +290,6 @@ Row RowBuilder::finish()
             std::memcpy(row.data.get() + slot.offset, &off, 4);
         }
     }
-    return row;
 }
 
 Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, int field)

@@ -123,6 +123,9 @@ public:
     }
     std::size_t size() const { return m_fixed.size() + m_var.size(); }
     Row finish();
+    // Writes the built row over `row`'s bytes, reusing its allocation when the size is the same
+    // (an edit that leaves the row's length alone); its ordinal and state stay.
+    void finishInto(Row &row);
     // Starts from an existing row (for edits of a few fields). The variable values of fields
     // marked in skip are left out: they are about to be set again.
     void load(const Layout &layout, const Row &row,

@@ -75,6 +75,14 @@ private slots:
     void fieldNamesFollowTheOpenTable();
     void editingKeepsTheOrderOfAFullSort_data();
     void editingKeepsTheOrderOfAFullSort();
+    void editReplacesOnlyTheFieldsSet_data();
+    void editReplacesOnlyTheFieldsSet();
+    void editedRowLeavesTheFilterOnItsField_data();
+    void editedRowLeavesTheFilterOnItsField();
+    void masterPostKeepsItsDetailWhereItIs_data();
+    void masterPostKeepsItsDetailWhereItIs();
+    void detailFollowsAMasterThatLeavesOnPost_data();
+    void detailFollowsAMasterThatLeavesOnPost();
 };
 
 void TestClientDataSet::navigation()
@@ -924,6 +932,294 @@ void TestClientDataSet::editingKeepsTheOrderOfAFullSort()
         QCOMPARE(column(ds, "DOCKEY"), shown);
     }
     QVERIFY(ds.RecordCount() > 20);
+}
+
+namespace {
+
+// Three rows of text, wide text and numbers; the middle one is edited in the tests below.
+void defineMixedRows(ClientDataSet &ds, bool logged)
+{
+    FieldDef amount = FieldDef::make("AMT", FieldType::FMTBcd, 16);
+    amount.scale = 2;
+    ds.FieldDefsList() = {FieldDef::make("A", FieldType::String, 10),
+                          FieldDef::make("W", FieldType::WideString, 10),
+                          FieldDef::make("N", FieldType::Integer), amount,
+                          FieldDef::make("Z", FieldType::String, 10)};
+    ds.CreateDataSet();
+    ds.SetLogChanges(logged);
+    const QStringList a = {"first", "abc", "Abc"};
+    const QStringList w = {QString::fromUtf8("ein"), QString::fromUtf8("zwei"),
+                           QString::fromUtf8("drei")};
+    for (int i = 0; i < 3; ++i) {
+        ds.Append();
+        ds.FieldByName("A")->SetAsString(a[i]);
+        ds.FieldByName("W")->SetAsString(w[i]);
+        ds.FieldByName("N")->SetValue(i + 1);
+        ds.FieldByName("AMT")->SetAsString(QStringLiteral("%1.25").arg(i + 10));
+        // Z stays Null in every row
+        ds.Post();
+    }
+}
+
+// Every field of every row, Null shown as "<null>".
+QStringList allValues(ClientDataSet &ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        for (int f = 0; f < ds.FieldCount(); ++f) {
+            const Variant v = ds.ValueAt(r, f);
+            out << (v.isMissing() ? QStringLiteral("<null>") : v.toText());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestClientDataSet::editReplacesOnlyTheFieldsSet_data()
+{
+    // Row 2 is edited: one field set (to "<null>": cleared), the row's bytes may change length.
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    for (bool logged : {false, true}) {
+        const char *log = logged ? ", logged" : "";
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, log) << logged;
+        };
+        row("text longer") << "A"
+                           << "abcdefghij";
+        row("text shorter") << "A"
+                            << "a";
+        row("text of the same length") << "A"
+                                       << "xyz";
+        row("text cleared") << "A"
+                            << "<null>";
+        row("text set empty") << "A"
+                              << "";
+        row("wide text, not Latin-1") << "W" << QString::fromUtf8("\u0417\u0432\u0435");
+        row("number") << "N"
+                      << "42";
+        row("number cleared") << "N"
+                              << "<null>";
+        row("decimal") << "AMT"
+                       << "-7.50";
+        row("Null text set") << "Z"
+                             << "zed";
+    }
+}
+
+void TestClientDataSet::editReplacesOnlyTheFieldsSet()
+{
+    QFETCH(bool, logged);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    ClientDataSet ds;
+    defineMixedRows(ds, logged);
+    const QStringList before = allValues(ds);
+    const int fieldIndex = ds.FieldByName(field)->Index();
+    const bool clear = value == QLatin1String("<null>");
+
+    // A cancelled edit leaves every value as it was.
+    ds.SetRecNo(2);
+    ds.Edit();
+    if (clear)
+        ds.FieldByName(field)->Clear();
+    else
+        ds.FieldByName(field)->SetAsString(value);
+    ds.Cancel();
+    QCOMPARE(allValues(ds), before);
+
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    ds.Edit();
+    if (clear)
+        ds.FieldByName(field)->Clear();
+    else
+        ds.FieldByName(field)->SetAsString(value);
+    ds.Post();
+    QStringList expected = before;
+    // empty text stays empty text, not Null
+    expected[ds.FieldCount() + fieldIndex] = clear ? QStringLiteral("<null>") : value;
+    QCOMPARE(allValues(ds), expected);
+    QCOMPARE(ds.RecNo(), 2);
+    QCOMPARE(ds.FieldByName(field)->IsNull(), clear);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 1);
+    QCOMPARE(ds.ChangeCount(), logged ? 4 : 0);
+
+    // A second edit of the same row starts from the stored, edited row.
+    ds.Edit();
+    ds.FieldByName("N")->SetValue(7);
+    ds.Post();
+    expected[ds.FieldCount() + ds.FieldByName("N")->Index()] = QStringLiteral("7");
+    QCOMPARE(allValues(ds), expected);
+    // The packet carries the same values.
+    ClientDataSet back;
+    back.SetXMLData(ds.XMLData());
+    QCOMPARE(allValues(back), expected);
+}
+
+void TestClientDataSet::editedRowLeavesTheFilterOnItsField_data()
+{
+    // Rows A=first/abc/Abc, filtered on A; row "abc" is edited.
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("shown"); // the N of the rows shown after the post
+    QTest::addColumn<int>("recNo");
+    for (bool logged : {false, true}) {
+        const char *log = logged ? ", logged" : "";
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, log) << logged;
+        };
+        row("filter field no longer matches") << "Upper(A)='ABC'"
+                                              << "A"
+                                              << "abd" << QStringList{"3"} << 1;
+        row("filter field still matches") << "Upper(A)='ABC'"
+                                          << "A"
+                                          << "ABC" << QStringList{"2", "3"} << 1;
+        row("other field set") << "Upper(A)='ABC'"
+                               << "N"
+                               << "9" << QStringList{"9", "3"} << 1;
+        row("exact filter, edited to another case") << "A='abc'"
+                                                    << "A"
+                                                    << "ABC" << QStringList() << 0;
+    }
+}
+
+void TestClientDataSet::editedRowLeavesTheFilterOnItsField()
+{
+    QFETCH(bool, logged);
+    QFETCH(QString, filter);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, shown);
+    QFETCH(int, recNo);
+    ClientDataSet ds;
+    defineMixedRows(ds, logged);
+    ds.SetFilter(filter);
+    ds.SetFiltered(true);
+    ds.First();
+    while (!ds.Eof() && ds.FieldByName("A")->AsString() != QLatin1String("abc"))
+        ds.Next();
+    QCOMPARE(ds.FieldByName("A")->AsString(), QStringLiteral("abc"));
+    ds.Edit();
+    ds.FieldByName(field)->SetAsString(value);
+    ds.Post();
+    QCOMPARE(column(ds, "N"), shown);
+    QCOMPARE(ds.RecNo(), recNo);
+}
+
+void TestClientDataSet::masterPostKeepsItsDetailWhereItIs_data()
+{
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("masterRecNo");
+    for (bool logged : {false, true}) {
+        const char *log = logged ? ", logged" : "";
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, log) << logged;
+        };
+        row("header marked") << "Checked"
+                             << "F" << 1;
+        // shown by DOCNO: IV-1, IV-2; the first document moves after the second
+        row("header moved in its order") << "DOCNO"
+                                         << "IV-3" << 2;
+    }
+}
+
+void TestClientDataSet::masterPostKeepsItsDetailWhereItIs()
+{
+    QFETCH(bool, logged);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, masterRecNo);
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ds.SetLogChanges(logged);
+    ds.SetIndexFieldNames("DOCNO");
+    ClientDataSet *lines = ds.FieldByName("sdsDocDetail")->NestedDataSet();
+    lines->SetIndexFieldNames("SEQ");
+    for (int doc = 1; doc <= 2; ++doc) {
+        ds.Append();
+        ds.FieldByName("DOCKEY")->SetValue(doc);
+        ds.FieldByName("DOCNO")->SetAsString(QStringLiteral("IV-%1").arg(doc));
+        ds.Post();
+        for (int seq = 1; seq <= 3; ++seq) {
+            lines->Append();
+            lines->FieldByName("DTLKEY")->SetValue(doc * 10 + seq);
+            lines->FieldByName("SEQ")->SetValue(std::int64_t(seq));
+            lines->Post();
+        }
+    }
+    ds.First();
+    lines->SetRecNo(2);
+    QSignalSpy reset(lines, &ClientDataSet::dataReset);
+    QSignalSpy current(lines, &ClientDataSet::currentChanged);
+
+    ds.Edit();
+    ds.FieldByName(field)->SetAsString(value);
+    ds.Post();
+    QCOMPARE(ds.RecNo(), masterRecNo);
+    QCOMPARE(ds.FieldByName("DOCKEY")->AsInteger(), 1);
+    QCOMPARE(ds.FieldByName(field)->AsString(), value);
+    // the lines of the same document, where they were, told nothing
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"11", "12", "13"}));
+    QCOMPARE(lines->RecNo(), 2);
+    QCOMPARE(lines->FieldByName("DTLKEY")->AsInteger(), 12);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(current.size(), 0);
+    // moving the master still takes the lines along
+    ds.SetRecNo(masterRecNo == 1 ? 2 : 1);
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"21", "22", "23"}));
+    QCOMPARE(lines->RecNo(), 1);
+    QCOMPARE(reset.size(), 1);
+}
+
+void TestClientDataSet::detailFollowsAMasterThatLeavesOnPost_data()
+{
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("without the log") << false;
+    QTest::newRow("logged") << true;
+}
+
+void TestClientDataSet::detailFollowsAMasterThatLeavesOnPost()
+{
+    QFETCH(bool, logged);
+    ClientDataSet ds;
+    defineDocuments(ds);
+    ds.SetLogChanges(logged);
+    ClientDataSet *lines = ds.FieldByName("sdsDocDetail")->NestedDataSet();
+    for (int doc = 1; doc <= 2; ++doc) {
+        ds.Append();
+        ds.FieldByName("Checked")->SetAsString("T");
+        ds.FieldByName("DOCKEY")->SetValue(doc);
+        ds.FieldByName("DOCNO")->SetAsString(QStringLiteral("IV-%1").arg(doc));
+        ds.Post();
+        for (int seq = 1; seq <= 2 + doc; ++seq) {
+            lines->Append();
+            lines->FieldByName("DTLKEY")->SetValue(doc * 10 + seq);
+            lines->Post();
+        }
+    }
+    // only the marked documents are shown: unmarking the first hides it
+    ds.SetFilter("Checked='T'");
+    ds.SetFiltered(true);
+    ds.First();
+    lines->SetRecNo(2);
+    QSignalSpy reset(lines, &ClientDataSet::dataReset);
+
+    ds.Edit();
+    ds.FieldByName("Checked")->SetAsString("F");
+    ds.Post();
+    QCOMPARE(ds.RecordCount(), 1);
+    QCOMPARE(ds.FieldByName("DOCKEY")->AsInteger(), 2);
+    QCOMPARE(column(*lines, "DTLKEY"), QStringList({"21", "22", "23", "24"}));
+    QCOMPARE(lines->RecNo(), 1);
+    QCOMPARE(lines->FieldByName("DTLKEY")->AsInteger(), 21);
+    QVERIFY(reset.size() >= 1);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)

@@ -5,6 +5,7 @@
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/GridFooter.h"
 #include "platform/widgets/GridView.h"
+#include "platform/widgets/ViewSortProxy.h"
 #include "support/feedback/RowMarking.h"
 
 #include <QApplication>
@@ -115,6 +116,64 @@ private slots:
         QVERIFY(!ds->ControlsDisabled());
         // the routine ends with the default cursor, whatever was shown before
         QVERIFY(plat::IsScreenCursorDefault());
+    }
+
+    // The documents' table of the import windows keeps no change log; a marked row is then
+    // rewritten where it lies. The grids show the new marks and the footer its sums again, and
+    // the line grid stays on the current document's lines.
+    void gridsShowTheMarks_data()
+    {
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("without the change log") << false;
+        QTest::newRow("with the change log") << true;
+    }
+    void gridsShowTheMarks()
+    {
+        QFETCH(bool, logged);
+        auto ds = makeDocumentDataSet();
+        ds->SetLogChanges(logged);
+        for (int i = 1; i <= 4; ++i)
+            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i), 10.0 * i, QList<double>(i, 1.5),
+                           QStringLiteral("F"));
+        ds->First();
+        plat::GridViewDef def = gridOf(ds.get());
+        def.columns << GridColumn{.name = "gvMainAmount",
+                                  .field = "DOCAMT",
+                                  .footer = {plat::FooterSummary::Sum, "#,0.00"}};
+        plat::GridView view(def);
+        plat::GridViewDef lineDef;
+        lineDef.dataSet = detailOf(*ds);
+        lineDef.columns = {GridColumn{.name = "gvDtlItemCode", .field = "ItemCode"}};
+        plat::GridView lines(lineDef);
+        auto shownMarks = [&] {
+            QString out;
+            for (int row = 0; row < view.rowCount(); ++row)
+                out +=
+                    view.viewModel()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked
+                        ? QLatin1Char('T')
+                        : QLatin1Char('F');
+            return out;
+        };
+        QCOMPARE(shownMarks(), QStringLiteral("FFFF"));
+        QCOMPARE(view.footerText(2), QStringLiteral("100.00"));
+
+        ds->SetRecNo(3);
+        MarkAllRecords("T", ds.get());
+        QCOMPARE(shownMarks(), QStringLiteral("TTTT"));
+        QCOMPARE(view.footerText(1), QStringLiteral("4 record(s)"));
+        QCOMPARE(view.footerText(2), QStringLiteral("100.00"));
+        QCOMPARE(lines.rowCount(), 3);
+
+        view.clearSelection();
+        ds->SetRecNo(2);
+        MarkSelectedRows("F", ds.get(), &view);
+        QCOMPARE(shownMarks(), QStringLiteral("TFTT"));
+        QCOMPARE(marks(*ds), QStringLiteral("TFTT"));
+        QCOMPARE(view.focusedRowIndex(), 1);
+        QCOMPARE(lines.rowCount(), 2);
+        QCOMPARE(lines.viewModel()->index(1, 0).data().toString(), QStringLiteral("ITEM-2"));
+        // four rows added, four marked, the current one marked again
+        QCOMPARE(ds->ChangeCount(), logged ? 4 + 4 + 2 : 0);
     }
 
     void markAllFailureRestoresAndReachesTheCaller()
