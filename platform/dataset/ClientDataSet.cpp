@@ -463,7 +463,10 @@ void ClientDataSet::Impl::startEdit(bool insert, bool append)
     const Row *row = currentRow();
     editRow = int(shown()[std::size_t(cur)]);
     const auto n = std::size_t(store->defs.size());
-    buffer.assign(n, Variant::null());
+    // Only the fields set are read from the buffer; a posted edit leaves the buffer sized with
+    // its slots cleared, so the next edit need not build it again.
+    if (buffer.size() != n)
+        buffer.assign(n, Variant::null());
     touched.assign(n, 0);
     for (int i : layout().nestedFields)
         buffer[std::size_t(i)] = Variant(detail::loadAt<std::uint32_t>(
@@ -569,7 +572,14 @@ void ClientDataSet::Impl::finishPost(bool inserting, int oldPos, std::size_t ind
     const int newPos = !inserting && !mayMove(touched) ? keepInView(oldPos, std::uint32_t(index))
                                                        : placeInView(oldPos, std::uint32_t(index));
     std::vector<std::uint32_t> &sv = view;
-    buffer.clear();
+    if (inserting) {
+        buffer.clear();
+    } else {
+        for (std::size_t i = 0; i < touched.size(); ++i) {
+            if (touched[i])
+                buffer[i] = Variant::null();
+        }
+    }
     editRow = -1;
     modified = false;
     state = DataSetState::Browse;

@@ -1053,6 +1053,15 @@ void TestClientDataSet::editReplacesOnlyTheFieldsSet()
     ds.Post();
     expected[ds.FieldCount() + ds.FieldByName("N")->Index()] = QStringLiteral("7");
     QCOMPARE(allValues(ds), expected);
+    // An edit of another row carries nothing over from the edits before.
+    ds.SetRecNo(3);
+    ds.Edit();
+    QCOMPARE(ds.FieldByName(field)->AsString(), QString(before[2 * ds.FieldCount() + fieldIndex])
+                                                    .replace(QLatin1String("<null>"), QString()));
+    ds.FieldByName("N")->SetValue(8);
+    ds.Post();
+    expected[2 * ds.FieldCount() + ds.FieldByName("N")->Index()] = QStringLiteral("8");
+    QCOMPARE(allValues(ds), expected);
     // The packet carries the same values.
     ClientDataSet back;
     back.SetXMLData(ds.XMLData());
