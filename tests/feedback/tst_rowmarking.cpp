@@ -9,6 +9,7 @@
 #include "support/feedback/RowMarking.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,13 +156,13 @@ private slots:
             return out;
         };
         QCOMPARE(shownMarks(), QStringLiteral("FFFF"));
-        QCOMPARE(view.footerText(2), QStringLiteral("100.00"));
+        QCOMPARE(view.footerText(2), QLocale().toString(100.0, 'f', 2));
 
         ds->SetRecNo(3);
         MarkAllRecords("T", ds.get());
         QCOMPARE(shownMarks(), QStringLiteral("TTTT"));
         QCOMPARE(view.footerText(1), QStringLiteral("4 record(s)"));
-        QCOMPARE(view.footerText(2), QStringLiteral("100.00"));
+        QCOMPARE(view.footerText(2), QLocale().toString(100.0, 'f', 2));
         QCOMPARE(lines.rowCount(), 3);
 
         view.clearSelection();
