@@ -5,7 +5,6 @@
 #include "platform/dataset/PacketCodec.h"
 
 #include <QHash>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -159,44 +158,12 @@ const PacketHead *headFor(const plat::FieldDefs &defs)
     return stored->has_value() ? &**stored : nullptr;
 }
 
-void appendDigits(QByteArray &out, int value, int width)
-{
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    for (auto n = r.ptr - buf; n < width; ++n)
-        out.append('0');
-    out.append(buf, r.ptr - buf);
-}
-
 int digitCount(plat::Int128 magnitude)
 {
     int digits = 0;
     for (; magnitude != 0; magnitude /= 10)
         ++digits;
     return digits;
-}
-
-// A decimal as the packet writes one: all its decimals, at least one digit before the point.
-void appendDecimal(QByteArray &out, plat::Int128 mantissa, int scale)
-{
-    const bool negative = mantissa < 0;
-    if (negative)
-        mantissa = -mantissa;
-    char buf[64];
-    int n = 0;
-    while (mantissa != 0 && n < 60) {
-        buf[n++] = char('0' + int(mantissa % 10));
-        mantissa /= 10;
-    }
-    while (n <= scale)
-        buf[n++] = '0';
-    if (negative)
-        out.append('-');
-    for (int k = n - 1; k >= 0; --k) {
-        if (k == scale - 1)
-            out.append('.');
-        out.append(buf[k]);
-    }
 }
 
 // Writes the value of a field as the dataset would write it after storing it; false for a value
@@ -223,7 +190,7 @@ bool appendValue(QByteArray &out, const plat::FieldDef &def, const plat::Variant
         const plat::Int128 m = d.mantissa();
         if (d.scale() != def.scale || digitCount(m < 0 ? -m : m) > def.size)
             return false;
-        appendDecimal(out, m, d.scale());
+        plat::detail::appendDecimal(out, m, d.scale());
         return true;
     }
     case FieldType::Date: {
@@ -232,9 +199,7 @@ bool appendValue(QByteArray &out, const plat::FieldDef &def, const plat::Variant
         const QDate date = value.toDate();
         if (!date.isValid() || date.year() < 1 || date.year() > 9999)
             return false;
-        appendDigits(out, date.year(), 4);
-        appendDigits(out, date.month(), 2);
-        appendDigits(out, date.day(), 2);
+        plat::detail::appendDate(out, date);
         return true;
     }
     case FieldType::Float: {
@@ -243,9 +208,7 @@ bool appendValue(QByteArray &out, const plat::FieldDef &def, const plat::Variant
         const double v = value.toDouble();
         if (!std::isfinite(v))
             return false;
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
-        out.append(buf, r.ptr - buf);
+        plat::detail::appendFloat(out, v, false);
         return true;
     }
     case FieldType::Blob:

@@ -472,13 +472,6 @@ void appendDigits(QByteArray &out, int value, int width)
         out.append(buf[--n]);
 }
 
-void appendDate(QByteArray &out, const QDate &date)
-{
-    appendDigits(out, date.year(), 4);
-    appendDigits(out, date.month(), 2);
-    appendDigits(out, date.day(), 2);
-}
-
 void appendTime(QByteArray &out, int msOfDay)
 {
     const int hour = msOfDay / 3600000;
@@ -488,6 +481,25 @@ void appendTime(QByteArray &out, int msOfDay)
     appendDigits(out, minute, 2);
     out.append(':');
     appendDigits(out, msOfDay % 60000, 5);
+}
+
+std::array<QByteArray, 128> makeHighUtf8()
+{
+    std::array<QByteArray, 128> table;
+    for (int i = 0; i < 128; ++i) {
+        const char16_t unit = ansiUnit(static_cast<unsigned char>(0x80 + i));
+        table[std::size_t(i)] = QString(QChar(unit)).toUtf8();
+    }
+    return table;
+}
+
+} // namespace
+
+void appendDate(QByteArray &out, const QDate &date)
+{
+    appendDigits(out, date.year(), 4);
+    appendDigits(out, date.month(), 2);
+    appendDigits(out, date.day(), 2);
 }
 
 void appendDecimal(QByteArray &out, Int128 mantissa, int scale)
@@ -520,18 +532,6 @@ void appendFloat(QByteArray &out, double value, bool single)
                : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
     out.append(buf, r.ptr - buf);
 }
-
-std::array<QByteArray, 128> makeHighUtf8()
-{
-    std::array<QByteArray, 128> table;
-    for (int i = 0; i < 128; ++i) {
-        const char16_t unit = ansiUnit(static_cast<unsigned char>(0x80 + i));
-        table[std::size_t(i)] = QString(QChar(unit)).toUtf8();
-    }
-    return table;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- packet types
 

@@ -4,6 +4,7 @@
 #include "platform/dataset/RecordLayout.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <optional>
 #include <string>
@@ -31,6 +32,12 @@ void appendWide(QByteArray &out, QStringView text);
 // The value text of a field of a packed row (which must hold a value).
 void appendValue(QByteArray &out, const FieldSlot &slot, const char *row);
 void appendInteger(QByteArray &out, std::int64_t value);
+// "yyyymmdd"
+void appendDate(QByteArray &out, const QDate &date);
+// All the decimals of the scale, at least one digit before the point.
+void appendDecimal(QByteArray &out, Int128 mantissa, int scale);
+// General notation with 16 significant digits (8 for a single).
+void appendFloat(QByteArray &out, double value, bool single);
 
 // --- reading values ---
 
