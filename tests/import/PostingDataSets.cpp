@@ -31,3 +31,13 @@ void appendRow(plat::ClientDataSet &dataSet, const Values &values)
         dataSet.FieldByName(it.key())->SetValue(it.value());
     dataSet.Post();
 }
+
+plat::Variant money(const char *text)
+{
+    return *plat::Decimal::fromString(QString::fromLatin1(text));
+}
+
+plat::Variant bytes(const char *text)
+{
+    return QByteArray(text);
+}

@@ -18,3 +18,8 @@ using Values = QHash<QString, plat::Variant>;
 
 // Appends and posts one row with the given field values (field names without regard to case).
 void appendRow(plat::ClientDataSet &dataSet, const Values &values);
+
+// A decimal value from its text, e.g. money("15.50").
+plat::Variant money(const char *text);
+// A blob value holding the text's bytes.
+plat::Variant bytes(const char *text);

@@ -13,16 +13,6 @@ using plat::Variant;
 
 namespace {
 
-Variant money(const char *text)
-{
-    return *plat::Decimal::fromString(QString::fromLatin1(text));
-}
-
-Variant bytes(const char *text)
-{
-    return QByteArray(text);
-}
-
 // A purchase invoice as another company's sales invoice arrives, after Change.
 Values stockHeader(int docKey, const QString &docNo, const QString &checked = "T")
 {

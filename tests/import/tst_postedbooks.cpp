@@ -11,16 +11,6 @@ using plat::Variant;
 
 namespace {
 
-Variant money(const char *text)
-{
-    return *plat::Decimal::fromString(QString::fromLatin1(text));
-}
-
-Variant bytes(const char *text)
-{
-    return QByteArray(text);
-}
-
 // Every column of the documents (and their lines) that a Post added, one line per column:
 // "PH_PI #2 line 1 QTY = real:2.5". Keys are left out (they only count on); the document's own
 // number identifies it. Reals are written to their last bit, blobs in hex, line breaks as \r and

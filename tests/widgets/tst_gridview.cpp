@@ -152,6 +152,24 @@ private:
     std::function<void(QEvent *)> m_seen;
 };
 
+// count documents "D-001", "D-002"... of 1.00 each, on the first.
+std::unique_ptr<plat::ClientDataSet> numberedDocuments(int count)
+{
+    auto ds = makeDocumentDataSet();
+    for (int i = 1; i <= count; ++i)
+        appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
+    ds->First();
+    return ds;
+}
+
+// Shows a grid at 600 x 300; false when it never came on screen.
+bool shownForTest(plat::GridView &view)
+{
+    view.resize(600, 300);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 // A row's band in the row headers' viewport.
 QRect rowBand(const QHeaderView *rows, int row)
 {
@@ -311,14 +329,9 @@ private slots:
     // used, not once per record; it then shows the dataset's record.
     void viewFollowsAWalkOnceNotPerRecord()
     {
-        auto ds = makeDocumentDataSet();
-        for (int i = 1; i <= 200; ++i)
-            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
-        ds->First();
+        auto ds = numberedDocuments(200);
         plat::GridView view(masterDef(ds.get()));
-        view.resize(600, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownForTest(view));
         QCOMPARE(view.focusedRowIndex(), 0);
         QSignalSpy moves(view.tableView()->selectionModel(), &QItemSelectionModel::currentChanged);
 
@@ -539,15 +552,10 @@ private slots:
     // neither its moves nor rows appended make the row headers measure their rows.
     void rowIndicatorRepaintsItsRowsWithoutMeasuringRows()
     {
-        auto ds = makeDocumentDataSet();
-        for (int i = 1; i <= 300; ++i)
-            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
-        ds->First();
+        auto ds = numberedDocuments(300);
         MeasuringStyle style;
         plat::GridView view(masterDef(ds.get()));
-        view.resize(600, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownForTest(view));
         QHeaderView *rows = view.tableView()->verticalHeader();
         rows->setStyle(&style);
         PaintRecorder recorder;
@@ -598,14 +606,9 @@ private slots:
     // indicator on the highlighted row, not on a record the highlight has not reached yet.
     void rowIndicatorMovesWithTheHighlight()
     {
-        auto ds = makeDocumentDataSet();
-        for (int i = 1; i <= 300; ++i)
-            appendDocument(*ds, i, QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
-        ds->First();
+        auto ds = numberedDocuments(300);
         plat::GridView view(masterDef(ds.get()));
-        view.resize(600, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownForTest(view));
         QHeaderView *rows = view.tableView()->verticalHeader();
         const QString indicator(u'\u25B6');
         int paints = 0;
@@ -643,9 +646,7 @@ private slots:
         auto ds = makeDocumentDataSet();
         fill(*ds);
         plat::GridView view(masterDef(ds.get()));
-        view.resize(600, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shownForTest(view));
         QHeaderView *rows = view.tableView()->verticalHeader();
         QHeaderView *captions = view.tableView()->horizontalHeader();
         const QSize rowsHint = rows->sizeHint();
