@@ -50,7 +50,7 @@ void TaxCodeMap::load(const QString &optionsFile)
     stamp.take(optionsFile);
     m_map = readTaxMap(optionsFile);
     m_file = optionsFile;
-    m_stamp = stamp;
+    m_stamp = std::move(stamp);
 }
 
 QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType)

@@ -43,18 +43,32 @@ private slots:
     void everyChangeShows_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::newRow("rewritten in place at once, same size") << Change::InPlaceSameSize;
-        QTest::newRow("replaced by another file, same size") << Change::ReplacedSameSize;
-        QTest::newRow("rewritten with its old time put back") << Change::OldTimesPutBack;
-        QTest::newRow("grown") << Change::Grown;
-        QTest::newRow("removed") << Change::Removed;
+        // a look in between: the file is compared again after a comparison that found it equal
+        QTest::addColumn<bool>("lookFirst");
+        for (const bool lookFirst : {false, true}) {
+            const char *suffix = lookFirst ? ", after a look" : "";
+            QTest::addRow("rewritten in place at once, same size%s", suffix)
+                << Change::InPlaceSameSize << lookFirst;
+            QTest::addRow("replaced by another file, same size%s", suffix)
+                << Change::ReplacedSameSize << lookFirst;
+            QTest::addRow("rewritten with its old time put back%s", suffix)
+                << Change::OldTimesPutBack << lookFirst;
+            QTest::addRow("grown%s", suffix) << Change::Grown << lookFirst;
+            QTest::addRow("removed%s", suffix) << Change::Removed << lookFirst;
+        }
     }
     void everyChangeShows()
     {
         QFETCH(Change, change);
-        plat::FileStamp stamp;
+        QFETCH(bool, lookFirst);
+        plat::FileStamp taken;
         const QDateTime modified = QFileInfo(m_path).lastModified();
-        stamp.take(m_path);
+        taken.take(m_path);
+        if (lookFirst)
+            QVERIFY(taken.unchanged(m_path));
+        // The stamp is handed on as the tax map hands on the one it took before reading.
+        plat::FileStamp stamp = std::move(taken);
+        QVERIFY(!taken.taken());
         switch (change) {
         case Change::InPlaceSameSize:
             write(m_path, "other map");
