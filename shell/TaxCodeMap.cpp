@@ -38,12 +38,20 @@ QString TaxCodeMap::GetTaxCode(const QString &optionsFile, const QString &oCode,
 {
     if (!m_map || optionsFile != m_file || !m_stamp.unchanged(optionsFile))
         load(optionsFile);
-    return lookUp(*m_map, oCode, aType);
+    QString key = aType;
+    key += QChar(0);
+    key += oCode;
+    if (const auto found = m_answers.constFind(key); found != m_answers.cend())
+        return *found;
+    QString answer = lookUp(*m_map, oCode, aType);
+    m_answers.insert(key, answer);
+    return answer;
 }
 
 void TaxCodeMap::load(const QString &optionsFile)
 {
     m_map.reset();
+    m_answers.clear();
     m_stamp.clear();
     // Taken before the read: a write in between shows as a change at the next call.
     plat::FileStamp stamp;

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileStamp.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -31,6 +32,9 @@ private:
     QString m_file;
     plat::FileStamp m_stamp;
     std::unique_ptr<plat::ClientDataSet> m_map;
+    // Answers of the map as it was read, by column and code: a Change asks the same few codes on
+    // every line.
+    QHash<QString, QString> m_answers;
 };
 
 // One translation with nothing kept: the options file is read for this call alone.

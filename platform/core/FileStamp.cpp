@@ -60,7 +60,7 @@ FileStamp::~FileStamp()
 }
 
 FileStamp::FileStamp(FileStamp &&other) noexcept
-    : m_path(std::move(other.m_path)), m_status(other.m_status), m_takenAt(other.m_takenAt),
+    : m_name(std::move(other.m_name)), m_path(std::move(other.m_path)), m_status(other.m_status), m_takenAt(other.m_takenAt),
       m_file(std::exchange(other.m_file, -1)), m_contents(std::move(other.m_contents)),
       m_taken(std::exchange(other.m_taken, false))
 {
@@ -71,6 +71,7 @@ FileStamp &FileStamp::operator=(FileStamp &&other) noexcept
 {
     if (this != &other) {
         clear();
+        m_name = std::move(other.m_name);
         m_path = std::move(other.m_path);
         m_status = other.m_status;
         m_takenAt = other.m_takenAt;
@@ -138,6 +139,7 @@ void FileStamp::closeFile()
 void FileStamp::take(const QString &fileName)
 {
     clear();
+    m_name = fileName;
     m_path = QFile::encodeName(fileName);
     m_takenAt = now();
     if (!status(m_path, m_status))
@@ -151,7 +153,7 @@ void FileStamp::take(const QString &fileName)
 
 bool FileStamp::unchanged(const QString &fileName)
 {
-    if (!m_taken || QFile::encodeName(fileName) != m_path)
+    if (!m_taken || fileName != m_name)
         return false;
     const timespec checkedAt = now();
     Status current;
@@ -171,6 +173,7 @@ bool FileStamp::unchanged(const QString &fileName)
 void FileStamp::clear()
 {
     closeFile();
+    m_name.clear();
     m_path.clear();
     m_status = {};
     m_takenAt = {};

@@ -46,6 +46,7 @@ private:
     bool sameContents();
     void closeFile();
 
+    QString m_name;
     QByteArray m_path;
     Status m_status;
     timespec m_takenAt{};

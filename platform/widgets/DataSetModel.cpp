@@ -30,6 +30,7 @@ DataSetModel::DataSetModel(ClientDataSet *dataSet, const QList<GridColumn> &colu
 
 void DataSetModel::setDataSet(ClientDataSet *dataSet)
 {
+    m_heldFirst = m_heldLast = -1;
     beginResetModel();
     if (m_dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
@@ -46,6 +47,7 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
 
 void DataSetModel::setColumns(const QList<GridColumn> &columns)
 {
+    m_heldFirst = m_heldLast = -1;
     beginResetModel();
     m_columns = columns;
     resolveFields();
@@ -73,6 +75,7 @@ void DataSetModel::connectDataSet()
     connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
     connect(m_dataSet, &ClientDataSet::fieldChanged, this, &DataSetModel::onFieldChanged);
     connect(m_dataSet, &QObject::destroyed, this, [this] {
+        m_heldFirst = m_heldLast = -1;
         beginResetModel();
         m_rows = 0;
         m_pending = m_editRow = m_indicatorRow = -1;
@@ -286,7 +289,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
             return {};
         // a paint comes after the notice: while notices are held, the indicator stays where the
         // view highlights
-        const int indicatorRow = m_indicatorNoticesHeld ? m_heldIndicatorRow : m_indicatorRow;
+        const int indicatorRow = m_noticesHeld ? m_heldIndicatorRow : m_indicatorRow;
         if (section != indicatorRow || !m_dataSet)
             return QString();
         switch (m_dataSet->State()) {
@@ -401,6 +404,8 @@ bool DataSetModel::writeCell(int row, int column, const QVariant &value)
 
 void DataSetModel::onDataReset()
 {
+    // the reset shows every row anew
+    m_heldFirst = m_heldLast = -1;
     beginResetModel();
     resolveFields();
     m_rows = countRows();
@@ -415,6 +420,7 @@ void DataSetModel::removePendingRow()
 {
     if (m_pending < 0)
         return;
+    tellHeldRowChanges();
     const int row = m_pending;
     beginRemoveRows(QModelIndex(), row, row);
     m_pending = -1;
@@ -442,6 +448,7 @@ void DataSetModel::onRowInserted(int record)
         removePendingRow();
     }
     const int row = m_pending >= 0 && record >= m_pending ? record + 1 : record;
+    tellHeldRowChanges();
     beginInsertRows(QModelIndex(), row, row);
     ++m_rows;
     if (m_pending >= row)
@@ -458,6 +465,7 @@ void DataSetModel::onRowRemoved(int record)
         return;
     }
     const int row = rowOfRecord(record);
+    tellHeldRowChanges();
     beginRemoveRows(QModelIndex(), row, row);
     --m_rows;
     if (m_pending > row)
@@ -473,7 +481,23 @@ void DataSetModel::emitRowChanged(int row)
 {
     if (row < 0 || row >= rowCount() || m_columns.isEmpty())
         return;
+    if (m_rowChangesHeld) {
+        m_heldFirst = m_heldFirst < 0 ? row : std::min(m_heldFirst, row);
+        m_heldLast = std::max(m_heldLast, row);
+        return;
+    }
     emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::tellHeldRowChanges()
+{
+    if (m_heldFirst < 0)
+        return;
+    const int first = m_heldFirst;
+    const int last = std::min(m_heldLast, rowCount() - 1);
+    m_heldFirst = m_heldLast = -1;
+    if (first <= last && !m_columns.isEmpty())
+        emit dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1));
 }
 
 void DataSetModel::onRowChanged(int record)
@@ -486,6 +510,11 @@ void DataSetModel::onFieldChanged(int fieldIndex)
     const int row = editedRow();
     if (row < 0)
         return;
+    if (m_rowChangesHeld) {
+        if (m_fieldIndexes.contains(fieldIndex))
+            emitRowChanged(row);
+        return;
+    }
     for (int c = 0; c < m_fieldIndexes.size(); ++c) {
         if (m_fieldIndexes.at(c) == fieldIndex)
             emit dataChanged(index(row, c), index(row, c));
@@ -496,7 +525,7 @@ void DataSetModel::indicatorChanged(int row)
 {
     m_indicatorFirst = m_indicatorFirst < 0 ? row : std::min(m_indicatorFirst, row);
     m_indicatorLast = std::max(m_indicatorLast, row);
-    if (m_indicatorNoticePending || m_indicatorNoticesHeld)
+    if (m_indicatorNoticePending || m_noticesHeld)
         return;
     m_indicatorNoticePending = true;
     QMetaObject::invokeMethod(
@@ -506,7 +535,7 @@ void DataSetModel::indicatorChanged(int row)
 void DataSetModel::tellIndicatorChanged()
 {
     m_indicatorNoticePending = false;
-    if (m_indicatorNoticesHeld)
+    if (m_noticesHeld)
         return;
     // rows that went since are told by their removal
     const int first = std::max(0, m_indicatorFirst);
@@ -516,17 +545,24 @@ void DataSetModel::tellIndicatorChanged()
         emit headerDataChanged(Qt::Vertical, first, last);
 }
 
-void DataSetModel::holdIndicatorNotices(int shownRow)
+void DataSetModel::holdNotices(int shownRow, bool rowChanges)
 {
-    if (m_indicatorNoticesHeld)
+    if (!rowChanges && m_rowChangesHeld) {
+        m_rowChangesHeld = false;
+        tellHeldRowChanges();
+    }
+    if (m_noticesHeld)
         return;
-    m_indicatorNoticesHeld = true;
+    m_noticesHeld = true;
+    m_rowChangesHeld = rowChanges;
     m_heldIndicatorRow = shownRow;
 }
 
-void DataSetModel::releaseIndicatorNotices()
+void DataSetModel::releaseNotices()
 {
-    m_indicatorNoticesHeld = false;
+    m_noticesHeld = false;
+    m_rowChangesHeld = false;
+    tellHeldRowChanges();
     if (m_indicatorFirst >= 0)
         tellIndicatorChanged();
 }
@@ -560,6 +596,7 @@ void DataSetModel::onStateChanged(DataSetState state)
         const int row = pendingPosition();
         if (row < 0)
             return;
+        tellHeldRowChanges();
         beginInsertRows(QModelIndex(), row, row);
         m_pending = row;
         if (m_indicatorRow >= row)

@@ -14,9 +14,9 @@ namespace plat {
 // Table model over a dataset with declared columns. Rows are the rows the dataset shows, read
 // on demand (nothing is copied), plus the new row while one is being inserted or appended; the
 // row being edited or inserted shows its unposted values. The model follows the dataset's
-// notifications one by one: a reset only when the whole table changed, one row inserted or
-// removed at a time, dataChanged for the changed row or cell, nothing while the dataset's
-// controls are disabled. Rows of the model are "rows"; the dataset's own 0-based positions are
+// notifications: a reset only when the whole table changed, one row inserted or removed at a
+// time, dataChanged for the changed row or cell (gathered while notices are held), nothing while
+// the dataset's controls are disabled. Rows of the model are "rows"; the dataset's own 0-based positions are
 // "records".
 class DataSetModel : public QAbstractTableModel
 {
@@ -33,9 +33,13 @@ public:
     void setDataSet(ClientDataSet *dataSet);
     // While a view catches up with the current record at its own pace, the row indicator's
     // changes wait for it: the indicator then moves in the same paint as the highlight.
-    // Meanwhile the indicator shows on shownRow, the row the view highlights.
-    void holdIndicatorNotices(int shownRow);
-    void releaseIndicatorNotices();
+    // Meanwhile the indicator shows on shownRow, the row the view highlights. With rowChanges
+    // the changes of rows wait too, so that an action working through thousands of rows has them
+    // told once per catching up, not once per row (for a view whose order and filter do not
+    // depend on the values). Rows inserted or removed and resets are told at once, after the
+    // changes gathered so far.
+    void holdNotices(int shownRow, bool rowChanges);
+    void releaseNotices();
     ClientDataSet *dataSet() const { return m_dataSet; }
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
@@ -104,6 +108,8 @@ private:
     void tellIndicatorChanged();
     void removePendingRow();
     void emitRowChanged(int row);
+    // Tells the changed rows gathered while notices were held.
+    void tellHeldRowChanges();
 
     QPointer<ClientDataSet> m_dataSet;
     QList<GridColumn> m_columns;
@@ -115,7 +121,10 @@ private:
     int m_indicatorFirst = -1; // rows whose indicator changed and is not told yet
     int m_indicatorLast = -1;
     bool m_indicatorNoticePending = false;
-    bool m_indicatorNoticesHeld = false;
+    bool m_noticesHeld = false;
+    bool m_rowChangesHeld = false;
+    int m_heldFirst = -1; // rows changed while notices are held
+    int m_heldLast = -1;
     int m_heldIndicatorRow = -1; // where the indicator shows while notices are held
 };
 

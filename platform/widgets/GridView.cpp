@@ -600,7 +600,7 @@ void GridView::followDataSet()
     if (m_syncing)
         return;
     m_followPending = true;
-    m_model->holdIndicatorNotices(modelRow(m_table->currentIndex().row()));
+    m_model->holdNotices(modelRow(m_table->currentIndex().row()), !m_proxy->ordersOrFilters());
     if (m_followTimer->isActive())
         return;
     const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : kFrameMilliseconds;
@@ -618,7 +618,7 @@ void GridView::catchUpWithDataSet() const
     self->m_followTimer->stop();
     self->m_lastFollow.start();
     self->syncFromDataSet(currentModelRow());
-    self->m_model->releaseIndicatorNotices();
+    self->m_model->releaseNotices();
 }
 
 void GridView::syncFromDataSet(int modelRow)
@@ -889,6 +889,8 @@ void GridView::onSectionMoved(int logical, int oldVisual, int newVisual)
 
 QString GridView::footerText(int column) const
 {
+    // the sums cover the rows as the dataset holds them, changes not yet told included
+    catchUpWithDataSet();
     return m_footer->text(column);
 }
 

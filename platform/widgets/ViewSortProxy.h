@@ -33,6 +33,11 @@ public:
     // lookup box's incremental filtering); an empty prefix shows all.
     void setPrefixFilter(int column, const QString &prefix);
     QString prefixFilter() const { return m_prefix; }
+    // Whether the rows' values decide which rows show and in what order.
+    bool ordersOrFilters() const
+    {
+        return !m_sortField.isEmpty() || !m_filters.isEmpty() || !m_prefix.isEmpty();
+    }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

@@ -108,6 +108,13 @@ private slots:
             taxMapXml({{1, "SR", "TX"}, {2, "ZR", "NR"}, {3, "ZR", "IM"}, {4, "S'R", "IM"}}),
             "Memo");
         QCOMPARE(GetTaxCode(m_options, code, column), expected);
+        // A kept map gives the same answer, asked again or after the same code in the other
+        // column.
+        TaxCodeMap kept;
+        const QString otherColumn = column == "SLTax" ? "PHTax" : "SLTax";
+        kept.GetTaxCode(m_options, code, otherColumn);
+        QCOMPARE(kept.GetTaxCode(m_options, code, column), expected);
+        QCOMPARE(kept.GetTaxCode(m_options, code, column), expected);
     }
 
     void answerDependsOnlyOnTheMap()
