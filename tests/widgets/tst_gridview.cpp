@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QProxyStyle>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
@@ -637,6 +638,37 @@ private slots:
         QTRY_COMPARE(view.dataSetModel()->headerData(299, Qt::Vertical).toString(), indicator);
         QVERIFY(paints > 0);
         QVERIFY2(apart.isEmpty(), qPrintable(apart.mid(0, 5).join(QStringLiteral("; "))));
+    }
+
+    // An action that changes every row while the grid follows at screen speed: the changes
+    // reach the view in batches, every changed row is told before the grid settles, and the
+    // footer sums the rows as the dataset holds them even before that.
+    void rowChangesOfALongActionAreToldInBatches()
+    {
+        auto ds = numberedDocuments(300);
+        plat::GridView view(masterDef(ds.get()));
+        QVERIFY(shownForTest(view));
+        const QString before = view.footerText(4);
+        QSet<int> told;
+        int notices = 0;
+        connect(view.viewModel(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &first, const QModelIndex &last) {
+                    ++notices;
+                    for (int row = first.row(); row <= last.row(); ++row)
+                        told.insert(row);
+                });
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ds->Edit();
+            ds->FieldByName("DocAmt")->SetAsString(QStringLiteral("2"));
+            ds->Post();
+            if (ds->RecNo() % 50 == 25)
+                QCoreApplication::processEvents();
+        }
+        plat::GridView fresh(masterDef(ds.get()));
+        QVERIFY(fresh.footerText(4) != before);
+        QCOMPARE(view.footerText(4), fresh.footerText(4));
+        QTRY_COMPARE(told.size(), 300);
+        QVERIFY2(notices < 300, qPrintable(QString::number(notices)));
     }
 
     // The headers' sizes fit what they show: the row indicator's glyph whatever the number of
