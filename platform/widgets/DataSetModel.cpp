@@ -84,9 +84,28 @@ void DataSetModel::connectDataSet()
     });
 }
 
+bool DataSetModel::fieldsStillResolved() const
+{
+    if (!m_dataSet || !m_dataSet->Active() || m_fieldIndexes.size() != m_columns.size())
+        return false;
+    const int count = m_dataSet->FieldCount();
+    if (count != m_resolvedNames.size())
+        return false;
+    for (int f = 0; f < count; ++f) {
+        if (m_dataSet->Fields(f)->FieldName() != m_resolvedNames.at(f))
+            return false;
+    }
+    return true;
+}
+
 void DataSetModel::resolveFields()
 {
     m_fieldIndexes.clear();
+    m_resolvedNames.clear();
+    if (m_dataSet && m_dataSet->Active()) {
+        for (int f = 0; f < m_dataSet->FieldCount(); ++f)
+            m_resolvedNames << m_dataSet->Fields(f)->FieldName();
+    }
     for (const GridColumn &c : std::as_const(m_columns))
         m_fieldIndexes << fieldIndexByName(c.field);
 }
@@ -407,7 +426,9 @@ void DataSetModel::onDataReset()
     // the reset shows every row anew
     m_heldFirst = m_heldLast = -1;
     beginResetModel();
-    resolveFields();
+    // A detail table shows another master's rows at every move of its master: its fields stay.
+    if (!fieldsStillResolved())
+        resolveFields();
     m_rows = countRows();
     m_pending = pendingPosition();
     m_editRow = editedRow();

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 namespace plat {
@@ -91,6 +92,8 @@ signals:
 private:
     void connectDataSet();
     void resolveFields();
+    // Whether the dataset still has the fields it had when the columns' fields were looked up.
+    bool fieldsStillResolved() const;
     int countRows() const;
     void onDataReset();
     void onRowInserted(int row);
@@ -114,6 +117,7 @@ private:
     QPointer<ClientDataSet> m_dataSet;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;
+    QStringList m_resolvedNames; // the dataset's fields when m_fieldIndexes were looked up
     int m_rows = 0;     // records the dataset shows
     int m_pending = -1; // row of the record being inserted
     int m_editRow = -1; // row of the record in edit mode

@@ -801,6 +801,38 @@ private slots:
         QCOMPARE(shownTexts(view, 3), QStringList({"D-002", "D-003", "D-001"}));
     }
 
+    // The columns find their fields again when the table behind the grid is replaced by one
+    // whose fields stand in another order, lack one, or have it back.
+    void columnsFollowTheFieldsOfAReplacedTable()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::GridView view(masterDef(ds.get()));
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-001", "D-002", "D-003"}));
+
+        plat::ClientDataSet other;
+        other.FieldDefsList() = {
+            plat::FieldDef::make(QStringLiteral("DOCNO"), plat::FieldType::WideString, 20),
+            plat::FieldDef::make(QStringLiteral("DOCKEY"), plat::FieldType::Integer),
+            plat::FieldDef::make(QStringLiteral("Status"), plat::FieldType::Memo),
+        };
+        other.CreateDataSet();
+        for (const char *docNo : {"R-1", "R-2"}) {
+            other.Append();
+            other.FieldByName("DOCNO")->SetAsString(QString::fromLatin1(docNo));
+            other.FieldByName("Status")->SetAsString(QStringLiteral("moved"));
+            other.Post();
+        }
+        const QString original = ds->XMLData();
+        ds->SetXMLData(other.XMLData());
+        QCOMPARE(shownTexts(view, 3), QStringList({"R-1", "R-2"}));
+        QCOMPARE(shownTexts(view, 1), QStringList({"moved", "moved"}));
+        QCOMPARE(shownTexts(view, 4), QStringList({"", ""})); // no amount in this table
+        ds->SetXMLData(original);
+        QCOMPARE(shownTexts(view, 3), QStringList({"D-001", "D-002", "D-003"}));
+        QCOMPARE(shownTexts(view, 4), QStringList({"100.00", "(20.50)", "1,000.25"}));
+    }
+
     void selectionKeepsSeveralRows()
     {
         auto ds = makeDocumentDataSet();
