@@ -6,6 +6,9 @@ namespace {
 
 // Enough to keep the loading fed; the files read ahead are all that is held meanwhile.
 constexpr std::size_t MaxAhead = 32;
+// The workers rest until the loading has taken half of what was read ahead: woken once for
+// many files, not for every file taken.
+constexpr std::size_t RefillAt = MaxAhead / 2;
 constexpr unsigned MaxWorkers = 3;
 
 } // namespace
@@ -35,7 +38,7 @@ void PacketReadAhead::stop()
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_readyOrRoom.notify_all();
+    m_room.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
 }
@@ -46,7 +49,7 @@ void PacketReadAhead::work()
         std::size_t index = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_readyOrRoom.wait(lock, [this] {
+            m_room.wait(lock, [this] {
                 return m_stopping || m_claimed >= m_read.size() || m_claimed < m_taken + MaxAhead;
             });
             if (m_stopping || m_claimed >= m_read.size())
@@ -58,7 +61,7 @@ void PacketReadAhead::work()
             const std::lock_guard lock(m_mutex);
             m_read[index] = std::move(file);
         }
-        m_readyOrRoom.notify_all();
+        m_ready.notify_one();
     }
 }
 
@@ -67,13 +70,16 @@ std::optional<plat::PacketFile> PacketReadAhead::Next()
     if (m_taken >= m_read.size())
         return std::nullopt;
     std::optional<plat::PacketFile> file;
+    bool refill = false;
     {
         std::unique_lock lock(m_mutex);
-        m_readyOrRoom.wait(lock, [this] { return m_read[m_taken].has_value(); });
+        m_ready.wait(lock, [this] { return m_read[m_taken].has_value(); });
         file = std::move(m_read[m_taken]);
         m_read[m_taken].reset();
         ++m_taken;
+        refill = m_claimed < m_read.size() && m_claimed <= m_taken + RefillAt;
     }
-    m_readyOrRoom.notify_all();
+    if (refill)
+        m_room.notify_all();
     return file;
 }

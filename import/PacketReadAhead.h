@@ -36,6 +36,7 @@ private:
     std::size_t m_taken = 0;                             // files taken by the loading
     bool m_stopping = false;
     std::mutex m_mutex;
-    std::condition_variable m_readyOrRoom;
+    std::condition_variable m_ready; // a file was read: the loading may be waiting for it
+    std::condition_variable m_room;  // the workers may read on
     std::vector<std::thread> m_workers;
 };
