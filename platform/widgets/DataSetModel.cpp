@@ -568,15 +568,21 @@ void DataSetModel::tellIndicatorChanged()
 
 void DataSetModel::holdNotices(int shownRow, bool rowChanges)
 {
-    if (!rowChanges && m_rowChangesHeld) {
-        m_rowChangesHeld = false;
-        tellHeldRowChanges();
-    }
+    if (!rowChanges)
+        tellRowChangesAtOnce();
     if (m_noticesHeld)
         return;
     m_noticesHeld = true;
     m_rowChangesHeld = rowChanges;
     m_heldIndicatorRow = shownRow;
+}
+
+void DataSetModel::tellRowChangesAtOnce()
+{
+    if (!m_rowChangesHeld)
+        return;
+    m_rowChangesHeld = false;
+    tellHeldRowChanges();
 }
 
 void DataSetModel::releaseNotices()

@@ -41,6 +41,9 @@ public:
     // changes gathered so far.
     void holdNotices(int shownRow, bool rowChanges);
     void releaseNotices();
+    // The rows' values have come to decide a view's order or filter: the row changes held so far
+    // are told, and the next ones at once.
+    void tellRowChangesAtOnce();
     ClientDataSet *dataSet() const { return m_dataSet; }
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }

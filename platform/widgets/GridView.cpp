@@ -599,6 +599,9 @@ void GridView::followDataSet()
 {
     if (m_syncing)
         return;
+    // Already to catch up at the next frame, from wherever the dataset is by then.
+    if (m_followPending)
+        return;
     m_followPending = true;
     m_model->holdNotices(modelRow(m_table->currentIndex().row()), !m_proxy->ordersOrFilters());
     if (m_followTimer->isActive())

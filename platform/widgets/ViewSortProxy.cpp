@@ -38,6 +38,8 @@ void ViewSortProxy::applySort()
     if (!m_model)
         return;
     m_sortFieldIndex = m_sortField.isEmpty() ? -1 : m_model->fieldIndexByName(m_sortField);
+    if (ordersOrFilters())
+        m_model->tellRowChangesAtOnce();
     if (m_sortField.isEmpty() || m_model->columnCount() == 0) {
         sort(-1);
         return;
@@ -63,6 +65,8 @@ bool ViewSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) 
 void ViewSortProxy::setColumnFilter(int column, const QString &text)
 {
     m_filters.insert(column, text);
+    if (m_model)
+        m_model->tellRowChangesAtOnce();
     invalidateRowsFilter();
 }
 
@@ -86,6 +90,8 @@ void ViewSortProxy::setPrefixFilter(int column, const QString &prefix)
         return;
     m_prefixColumn = column;
     m_prefix = prefix;
+    if (m_model && ordersOrFilters())
+        m_model->tellRowChangesAtOnce();
     invalidateRowsFilter();
 }
 

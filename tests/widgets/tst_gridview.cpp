@@ -671,6 +671,26 @@ private slots:
         QVERIFY2(notices < 300, qPrintable(QString::number(notices)));
     }
 
+    // A filter set while row changes are held sees every change at once: a row whose value
+    // leaves the filter goes without waiting for the notices to be released.
+    void filterSetWhileNoticesAreHeldSeesEveryChange()
+    {
+        auto ds = numberedDocuments(50);
+        plat::DataSetModel model(ds.get(), masterColumns());
+        plat::ViewSortProxy proxy;
+        proxy.setDataSetModel(&model);
+        model.holdNotices(0, true);
+        proxy.setPrefixFilter(3, QStringLiteral("D"));
+        QCOMPARE(proxy.rowCount(), 50);
+        ds->SetRecNo(10);
+        ds->Edit();
+        ds->FieldByName("DOCNO")->SetAsString(QStringLiteral("X-1"));
+        ds->Post();
+        QCOMPARE(proxy.rowCount(), 49);
+        model.releaseNotices();
+        QCOMPARE(proxy.rowCount(), 49);
+    }
+
     // The headers' sizes fit what they show: the row indicator's glyph whatever the number of
     // rows, and the captions as they are changed or restyled.
     void headersFitWhatTheyShow()
