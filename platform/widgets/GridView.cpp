@@ -121,8 +121,10 @@ void GridView::build()
     // Before rows go or change places the view catches up with the dataset, so that the row it
     // then moves to is the neighbour of the dataset's record (connected before the view's own
     // handling, which runs after it).
-    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this] { catchUpWithDataSet(); });
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] {
+        catchUpWithDataSet();
+        ++m_rowsGoing;
+    });
     connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this,
             [this] { catchUpWithDataSet(); });
     auto *table = new GridTable(this);
@@ -169,7 +171,12 @@ void GridView::build()
         refreshFooter();
     });
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &GridView::refreshFooter);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &GridView::refreshFooter);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, [this] {
+        // connected after the view: its highlight has found its new row by now
+        --m_rowsGoing;
+        refreshFooter();
+        followDataSet();
+    });
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &GridView::refreshFooter);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &GridView::refreshFooter);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
@@ -566,7 +573,9 @@ void GridView::onViewCurrentChanged(const QModelIndex &current, const QModelInde
         return;
     m_incSearch.clear();
     ClientDataSet *ds = dataSet();
-    if (!m_syncing && current.isValid() && ds && ds->Active() &&
+    // The highlight leaves rows that go from the view on its own: the dataset, which they went
+    // from or by, is not moved after it (nor is an edit there stored behind its author's back).
+    if (!m_syncing && !m_rowsGoing && current.isValid() && ds && ds->Active() &&
         modelRow(current.row()) != currentModelRow()) {
         // The row being edited or inserted is left: it is posted when changed and dropped
         // when not, which may move the rows; the row the user went to is followed through it.

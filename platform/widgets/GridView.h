@@ -182,6 +182,7 @@ private:
     QString m_incFilterText;
     int m_updateLock = 0;
     bool m_syncing = false;
+    int m_rowsGoing = 0; // between the view's model's rowsAboutToBeRemoved and rowsRemoved
     QTimer *m_followTimer = nullptr;
     QElapsedTimer m_lastFollow;
     bool m_followPending = false;

@@ -691,6 +691,28 @@ private slots:
         QCOMPARE(proxy.rowCount(), 49);
     }
 
+    // A record edited in code out of a filtered view: the edit stays the code's to post, and
+    // the view goes on showing every other row that passes.
+    void recordEditedOutOfAFilteredView()
+    {
+        auto ds = numberedDocuments(50);
+        plat::GridView view(masterDef(ds.get()));
+        QVERIFY(shownForTest(view));
+        view.viewModel()->setPrefixFilter(3, QStringLiteral("D"));
+        ds->SetRecNo(10);
+        QCOMPARE(view.focusedRowIndex(), 9);
+        ds->Edit();
+        ds->FieldByName("DOCNO")->SetAsString(QStringLiteral("X-1"));
+        QCOMPARE(ds->State(), plat::DataSetState::Edit);
+        ds->Post();
+        QCOMPARE(ds->RecNo(), 10);
+        QStringList passing = columnTexts(*ds, "DOCNO");
+        passing.removeAll(QStringLiteral("X-1"));
+        QCOMPARE(shownTexts(view, 3), passing);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownTexts(view, 3), passing);
+    }
+
     // The headers' sizes fit what they show: the row indicator's glyph whatever the number of
     // rows, and the captions as they are changed or restyled.
     void headersFitWhatTheyShow()
