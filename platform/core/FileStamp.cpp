@@ -60,9 +60,9 @@ FileStamp::~FileStamp()
 }
 
 FileStamp::FileStamp(FileStamp &&other) noexcept
-    : m_name(std::move(other.m_name)), m_path(std::move(other.m_path)), m_status(other.m_status), m_takenAt(other.m_takenAt),
-      m_file(std::exchange(other.m_file, -1)), m_contents(std::move(other.m_contents)),
-      m_taken(std::exchange(other.m_taken, false))
+    : m_name(std::move(other.m_name)), m_path(std::move(other.m_path)), m_status(other.m_status),
+      m_takenAt(other.m_takenAt), m_file(std::exchange(other.m_file, -1)),
+      m_contents(std::move(other.m_contents)), m_taken(std::exchange(other.m_taken, false))
 {
     other.clear();
 }
@@ -114,8 +114,8 @@ bool FileStamp::keepContents()
     struct stat st
     {
     };
-    if (::fstat(m_file, &st) != 0 || st.st_dev != m_status.device ||
-        st.st_ino != m_status.inode || st.st_size != m_status.size)
+    if (::fstat(m_file, &st) != 0 || st.st_dev != m_status.device || st.st_ino != m_status.inode ||
+        st.st_size != m_status.size)
         return false;
     return readFrom(m_file, m_contents, qsizetype(m_status.size) + 1) &&
            m_contents.size() == qsizetype(m_status.size);

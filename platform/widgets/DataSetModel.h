@@ -17,8 +17,8 @@ namespace plat {
 // row being edited or inserted shows its unposted values. The model follows the dataset's
 // notifications: a reset only when the whole table changed, one row inserted or removed at a
 // time, dataChanged for the changed row or cell (gathered while notices are held), nothing while
-// the dataset's controls are disabled. Rows of the model are "rows"; the dataset's own 0-based positions are
-// "records".
+// the dataset's controls are disabled. Rows of the model are "rows"; the dataset's own 0-based
+// positions are "records".
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -121,9 +121,9 @@ private:
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;
     QStringList m_resolvedNames; // the dataset's fields when m_fieldIndexes were looked up
-    int m_rows = 0;     // records the dataset shows
-    int m_pending = -1; // row of the record being inserted
-    int m_editRow = -1; // row of the record in edit mode
+    int m_rows = 0;              // records the dataset shows
+    int m_pending = -1;          // row of the record being inserted
+    int m_editRow = -1;          // row of the record in edit mode
     int m_indicatorRow = -1;
     int m_indicatorFirst = -1; // rows whose indicator changed and is not told yet
     int m_indicatorLast = -1;
