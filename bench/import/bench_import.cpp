@@ -9,7 +9,8 @@
 //   bench_import [--documents N] [--quiet-grids]      (N: 5000 unless given; "bench_import N" too)
 //
 // --quiet-grids keeps the grids from following the rows during Change and Post (the datasets'
-// controls are disabled around the two clicks), to show what the grids cost there.
+// controls are disabled around the two clicks), to show what the grids cost there. After the
+// first Change, Change runs again three times each way in turn, and the grids' share is printed.
 
 #include "DocumentWindowFixture.h"
 #include "LargeArchive.h"
@@ -21,10 +22,13 @@
 #include "shell/fmMainUnit.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +178,26 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("Change did not finish: ") +
                     app.prompts.errors.join(QStringLiteral("; ")));
     report("change", documents, change);
+
+    // The same Change again, with the grids following and quiet in turn, in this one process:
+    // the grids' share without the differences between runs. The tax map maps nothing twice, so
+    // every pass does the same work. The window wrote the options file as it opened, so the
+    // first Change compared the file's contents at every line (its times were too recent to
+    // tell a later write apart); these passes wait until the times tell, as a user's would.
+    const QDateTime optionsWritten = QFileInfo(fmMain->sOptionPath).lastModified();
+    while (optionsWritten.msecsTo(QDateTime::currentDateTime()) < 3500)
+        QThread::msleep(50);
+    QList<qint64> following, quiet;
+    for (const bool quietFirst : {false, true, false}) {
+        for (const bool quietNow : {quietFirst, !quietFirst})
+            (quietNow ? quiet : following) << timedClick(w->btnChange, quietNow);
+    }
+    std::sort(following.begin(), following.end());
+    std::sort(quiet.begin(), quiet.end());
+    std::printf("import change again: grids following %.1f ms, quiet %.1f ms (medians of 3, in "
+                "turn), %.2f of the quiet time\n",
+                double(following[1]) / 1e6, double(quiet[1]) / 1e6,
+                double(following[1]) / double(quiet[1]));
 
     const qint64 verify = timedClick(w->btnVerify, false);
     const int passed = marked(w->cdsMain);
