@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/FileStamp.h"
-#include "server/FolderWatch.h"
+#include "platform/core/FolderWatch.h"
 
 #include <QString>
 #include <memory>
@@ -51,7 +51,7 @@ private:
     // worked out again at the next call (a database that did not open is tried again).
     plat::FileStamp m_recordStamp;
     // Spares the look at the record while nothing happened in its folder.
-    std::unique_ptr<FolderWatch> m_recordFolder;
+    std::unique_ptr<plat::FolderWatch> m_recordFolder;
     std::optional<Bound> m_bound;
     std::shared_ptr<CompanySession> m_company; // open while the record names m_bound
     QString m_refusal;                         // why calls fail now; empty while they work

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/FileStamp.h"
+#include "platform/core/FolderWatch.h"
 
 #include <QHash>
 #include <QString>
@@ -17,7 +18,8 @@ class ClientDataSet;
 // of the map.
 //
 // The answers are always those of the map as the file holds it at the moment of the call; the
-// map is read and parsed again only when the file may have changed since it was last read.
+// map is read and parsed again only when the file may have changed since it was last read. The
+// file's folder is watched, so that most calls need not even look at the file.
 class TaxCodeMap
 {
 public:
@@ -28,8 +30,11 @@ public:
 
 private:
     void load(const QString &optionsFile);
+    bool unchangedSinceRead(const QString &optionsFile);
 
     QString m_file;
+    QString m_watchedFolder;
+    std::unique_ptr<plat::FolderWatch> m_folder;
     plat::FileStamp m_stamp;
     std::unique_ptr<plat::ClientDataSet> m_map;
     // Answers of the map as it was read, by column and code: a Change asks the same few codes on

@@ -1,11 +1,11 @@
-#include "server/FolderWatch.h"
+#include "platform/core/FolderWatch.h"
 
 #include <QFile>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace vantora {
+namespace plat {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool FolderWatch::mayHaveChanged()
     return false;
 }
 
-} // namespace vantora
+} // namespace plat

@@ -4,7 +4,7 @@
 #include <QString>
 #include <ctime>
 
-namespace vantora {
+namespace plat {
 
 // Tells cheaply whether anything may have happened in a folder since the last look. A kernel
 // watch reports writes, renames and removals in the folder as they happen, so a look is one read
@@ -31,4 +31,4 @@ private:
     timespec m_lastFullLook{};
 };
 
-} // namespace vantora
+} // namespace plat
