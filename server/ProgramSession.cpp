@@ -71,7 +71,8 @@ void ProgramSession::refresh()
 {
     if (m_recordPath.isEmpty()) {
         m_recordPath = LoginRecord::filePath();
-        m_recordFolder = std::make_unique<plat::FolderWatch>(QFileInfo(m_recordPath).absolutePath());
+        m_recordFolder =
+            std::make_unique<plat::FolderWatch>(QFileInfo(m_recordPath).absolutePath());
     }
     // The folder's watch is read first: a change after it shows at the next call.
     const bool maybeChanged = m_recordFolder->mayHaveChanged();
