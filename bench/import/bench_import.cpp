@@ -22,13 +22,10 @@
 #include "shell/fmMainUnit.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTextStream>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -181,12 +178,7 @@ int main(int argc, char **argv)
 
     // The same Change again, with the grids following and quiet in turn, in this one process:
     // the grids' share without the differences between runs. The tax map maps nothing twice, so
-    // every pass does the same work. The window wrote the options file as it opened, so the
-    // first Change compared the file's contents at every line (its times were too recent to
-    // tell a later write apart); these passes wait until the times tell, as a user's would.
-    const QDateTime optionsWritten = QFileInfo(fmMain->sOptionPath).lastModified();
-    while (optionsWritten.msecsTo(QDateTime::currentDateTime()) < 3500)
-        QThread::msleep(50);
+    // every pass does the same work.
     QList<qint64> following, quiet;
     for (const bool quietFirst : {false, true, false}) {
         for (const bool quietNow : {quietFirst, !quietFirst})
