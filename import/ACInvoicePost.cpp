@@ -10,18 +10,12 @@
 void TfmACInvoice::DoPost()
 {
     // The server objects are kept until the next Post.
-    posting::PostingJob job;
-    job.target = StartPosting();
+    // Customer and supplier documents always carry their company's own details.
+    const posting::PostingJob job =
+        posting::AccountPostingJob(StartPosting(), *cdsMainDataSet, *cdsDocDetail,
+                                   {lDocTable, cbPHDocNo->isChecked(), false, edHDRDesc->text()});
     lMainDataSet = job.target.mainDataSet;
     lDetailDataSet = job.target.detailDataSet;
-    job.master = cdsMainDataSet;
-    job.lines = cdsDocDetail;
-    job.headerFields = &posting::AccountHeaderFields();
-    job.lineFields = &posting::AccountLineFields();
-    job.lineFilterFormat = QStringLiteral("DocKey='%1'");
-    job.masterKeyField = QStringLiteral("DocKey");
-    // Customer and supplier documents always carry their company's own details.
-    job.choices = {lDocTable, cbPHDocNo->isChecked(), false, edHDRDesc->text()};
     int position = 0;
     posting::PostMarkedDocuments(job, position);
 

@@ -364,6 +364,32 @@ PostingTarget FindPostingTarget(plat::IBizApp &server, const QString &docTable)
     return target;
 }
 
+PostingJob StockPostingJob(PostingTarget target, plat::ClientDataSet &master,
+                           plat::ClientDataSet &lines, PostingChoices choices)
+{
+    return {std::move(target),
+            &master,
+            &lines,
+            &StockHeaderFields(),
+            &StockLineFields(),
+            QStringLiteral("Dockey='%1'"),
+            QStringLiteral("DOCKEY"),
+            std::move(choices)};
+}
+
+PostingJob AccountPostingJob(PostingTarget target, plat::ClientDataSet &master,
+                             plat::ClientDataSet &lines, PostingChoices choices)
+{
+    return {std::move(target),
+            &master,
+            &lines,
+            &AccountHeaderFields(),
+            &AccountLineFields(),
+            QStringLiteral("DocKey='%1'"),
+            QStringLiteral("DocKey"),
+            std::move(choices)};
+}
+
 void PostMarkedDocuments(const PostingJob &job, int &r)
 {
     plat::ClientDataSet &master = *job.master;

@@ -132,6 +132,13 @@ struct PostingJob
     PostingChoices choices;
 };
 
+// The jobs of the two kinds of document window: stock lines (sales and purchase documents) and
+// account lines (customer and supplier documents).
+PostingJob StockPostingJob(PostingTarget target, plat::ClientDataSet &master,
+                           plat::ClientDataSet &lines, PostingChoices choices);
+PostingJob AccountPostingJob(PostingTarget target, plat::ClientDataSet &master,
+                             plat::ClientDataSet &lines, PostingChoices choices);
+
 // Creates one server document for every master row whose Checked is "T", in the master's order,
 // each saved before the next row is read and then unmarked ("F"); r counts every row, marked or
 // not (1-based), and is the progress position. The progress window is freed at the end. On any

@@ -9,16 +9,9 @@
 
 void TfmQuarn::DoPost()
 {
-    posting::PostingJob job;
-    job.target = StartPosting();
-    job.master = cdsMain;
-    job.lines = cdsDtl;
-    job.headerFields = &posting::StockHeaderFields();
-    job.lineFields = &posting::StockLineFields();
-    job.lineFilterFormat = QStringLiteral("Dockey='%1'");
-    job.masterKeyField = QStringLiteral("DOCKEY");
-    job.choices = {lDocTable, cbPHDocNo->isChecked(), cbUseMainInfo->isChecked(),
-                   edHDRDesc->text()};
+    const posting::PostingJob job = posting::StockPostingJob(
+        StartPosting(), *cdsMain, *cdsDtl,
+        {lDocTable, cbPHDocNo->isChecked(), cbUseMainInfo->isChecked(), edHDRDesc->text()});
     int r = 0;
     posting::PostMarkedDocuments(job, r);
 

@@ -525,17 +525,11 @@ private slots:
         appendRow(*master, accountHeader(7001, "APPI-T1"));
         appendRow(*linesOf(*master), accountLine(7001, 1, "900-300"));
         appendRow(*linesOf(*master), accountLine(7001, 2, "900-400"));
-        posting::PostingJob job;
-        job.target = posting::FindPostingTarget(*m_server, "AP_PI");
-        job.master = master.get();
-        job.lines = linesOf(*master);
-        job.headerFields = &posting::AccountHeaderFields();
-        job.lineFields = &posting::AccountLineFields();
-        job.lineFilterFormat = "DocKey='%1'";
-        job.masterKeyField = "DocKey";
-        job.choices = {"AP_PI", true, false, QString()};
         int i = 0;
-        posting::PostMarkedDocuments(job, i);
+        posting::PostMarkedDocuments(
+            posting::AccountPostingJob(posting::FindPostingTarget(*m_server, "AP_PI"), *master,
+                                       *linesOf(*master), {"AP_PI", true, false, QString()}),
+            i);
         QCOMPARE(query(*m_company,
                        "SELECT D.ACCOUNT FROM AP_PIDTL D JOIN AP_PI H ON H.DOCKEY = D.DOCKEY "
                        "WHERE H.DOCNO = 'APPI-T1' ORDER BY D.SEQ",
@@ -729,16 +723,8 @@ private:
 
     posting::PostingJob stockJob(plat::ClientDataSet &master, const QString &docTable)
     {
-        posting::PostingJob job;
-        job.target = posting::FindPostingTarget(*m_server, docTable);
-        job.master = &master;
-        job.lines = linesOf(master);
-        job.headerFields = &posting::StockHeaderFields();
-        job.lineFields = &posting::StockLineFields();
-        job.lineFilterFormat = "Dockey='%1'";
-        job.masterKeyField = "DOCKEY";
-        job.choices = {docTable, true, false, QString()};
-        return job;
+        return posting::StockPostingJob(posting::FindPostingTarget(*m_server, docTable), master,
+                                        *linesOf(master), {docTable, true, false, QString()});
     }
 
     std::unique_ptr<DemoCompany> m_company;

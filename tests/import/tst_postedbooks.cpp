@@ -218,17 +218,12 @@ private slots:
                                       {"ACCOUNT", u"900-300"},
                                       {"AMOUNT", money("12345678901234.99")}});
 
-        posting::PostingJob job;
-        job.target = posting::FindPostingTarget(*m_company->server(), "AP_PI");
-        job.master = master.get();
-        job.lines = linesOf(*master);
-        job.headerFields = &posting::AccountHeaderFields();
-        job.lineFields = &posting::AccountLineFields();
-        job.lineFilterFormat = "DocKey='%1'";
-        job.masterKeyField = "DocKey";
-        job.choices = {"AP_PI", true, false, QString()};
         int r = 0;
-        posting::PostMarkedDocuments(job, r);
+        posting::PostMarkedDocuments(
+            posting::AccountPostingJob(posting::FindPostingTarget(*m_company->server(), "AP_PI"),
+                                       *master, *linesOf(*master),
+                                       {"AP_PI", true, false, QString()}),
+            r);
 
         const QStringList stored = storedRows(*m_company, "AP_PI", before);
         const QStringList expected = expectedRows("AP_PI");
@@ -322,15 +317,9 @@ private:
 
     void postStock(plat::ClientDataSet &master, const posting::PostingChoices &choices)
     {
-        posting::PostingJob job;
-        job.target = posting::FindPostingTarget(*m_company->server(), choices.docTable);
-        job.master = &master;
-        job.lines = linesOf(master);
-        job.headerFields = &posting::StockHeaderFields();
-        job.lineFields = &posting::StockLineFields();
-        job.lineFilterFormat = "Dockey='%1'";
-        job.masterKeyField = "DOCKEY";
-        job.choices = choices;
+        const posting::PostingJob job = posting::StockPostingJob(
+            posting::FindPostingTarget(*m_company->server(), choices.docTable), master,
+            *linesOf(master), choices);
         int r = 0;
         posting::PostMarkedDocuments(job, r);
     }
