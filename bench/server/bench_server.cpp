@@ -221,23 +221,11 @@ void dropDocNoExIndex(const QString &path)
 }
 
 // The document-number check of a Verify: a number of the import, free in the books.
-qint64 docNoChecks(int n)
+QString docNoCheck(int i)
 {
-    auto server = plat::CreateOleObject(QStringLiteral("Vantora.BizApp"));
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype bytes = 0;
-    for (int i = 0; i < n; ++i)
-        bytes += server->DBManager()
-                     ->Execute(QStringLiteral("SELECT DocNo FROM PH_PI WHERE DocNo='N-%1' or "
-                                              "(DOCNOEX='N-%1' and Code='400-B001')")
-                                   .arg(i))
-                     .toBytes()
-                     .size();
-    const qint64 ns = timer.nsecsElapsed();
-    if (bytes == 0)
-        std::fprintf(stderr, "no packets\n");
-    return ns;
+    return QStringLiteral("SELECT DocNo FROM PH_PI WHERE DocNo='N-%1' or "
+                          "(DOCNOEX='N-%1' and Code='400-B001')")
+        .arg(i);
 }
 
 } // namespace
@@ -297,9 +285,9 @@ int main(int argc, char *argv[])
     QThread::sleep(4);
     vantora::ProgramSession::instance().restart();
     const int numbers = 2000;
-    const qint64 indexed = docNoChecks(numbers);
+    const qint64 indexed = checksThroughExecute(numbers, docNoCheck);
     dropDocNoExIndex(large);
-    const qint64 scanning = docNoChecks(numbers / 10) * 10;
+    const qint64 scanning = checksThroughExecute(numbers / 10, docNoCheck) * 10;
     const QByteArray books = QByteArray::number(bookDocuments);
     report("docno_checks_indexed_" + books, numbers, indexed, "checks");
     report("docno_checks_scanning_" + books, numbers / 10, scanning / 10, "checks");
