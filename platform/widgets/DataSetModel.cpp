@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace plat {
@@ -30,6 +31,7 @@ DataSetModel::DataSetModel(ClientDataSet *dataSet, const QList<GridColumn> &colu
 
 void DataSetModel::setDataSet(ClientDataSet *dataSet)
 {
+    m_resetHeld = false;
     m_heldFirst = m_heldLast = -1;
     beginResetModel();
     if (m_dataSet)
@@ -47,6 +49,7 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
 
 void DataSetModel::setColumns(const QList<GridColumn> &columns)
 {
+    m_resetHeld = false;
     m_heldFirst = m_heldLast = -1;
     beginResetModel();
     m_columns = columns;
@@ -70,11 +73,10 @@ void DataSetModel::connectDataSet()
     connect(m_dataSet, &ClientDataSet::dataReset, this, &DataSetModel::onDataReset);
     connect(m_dataSet, &ClientDataSet::rowInserted, this, &DataSetModel::onRowInserted);
     connect(m_dataSet, &ClientDataSet::rowRemoved, this, &DataSetModel::onRowRemoved);
-    connect(m_dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::onRowChanged);
-    connect(m_dataSet, &ClientDataSet::currentChanged, this, &DataSetModel::onCurrentChanged);
     connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
-    connect(m_dataSet, &ClientDataSet::fieldChanged, this, &DataSetModel::onFieldChanged);
+    connectRowNotices();
     connect(m_dataSet, &QObject::destroyed, this, [this] {
+        m_resetHeld = false;
         m_heldFirst = m_heldLast = -1;
         beginResetModel();
         m_rows = 0;
@@ -82,6 +84,42 @@ void DataSetModel::connectDataSet()
         m_fieldIndexes.fill(-1);
         endResetModel();
     });
+}
+
+void DataSetModel::connectRowNotices()
+{
+    m_rowNoticesOff = false;
+    m_rowNotices = {
+        connect(m_dataSet, &ClientDataSet::rowChanged, this, &DataSetModel::onRowChanged),
+        connect(m_dataSet, &ClientDataSet::currentChanged, this, &DataSetModel::onCurrentChanged),
+        connect(m_dataSet, &ClientDataSet::fieldChanged, this, &DataSetModel::onFieldChanged),
+    };
+}
+
+bool DataSetModel::resumeRowNotices()
+{
+    if (!m_rowNoticesOff || !m_dataSet)
+        return false;
+    connectRowNotices();
+    // what changed meanwhile is not known: every row may have
+    m_heldFirst = 0;
+    m_heldLast = std::numeric_limits<int>::max();
+    return true;
+}
+
+void DataSetModel::stopRowNotices()
+{
+    if (m_rowNoticesOff || !m_dataSet)
+        return;
+    m_rowNoticesOff = true;
+    for (const QMetaObject::Connection &notice : std::as_const(m_rowNotices))
+        disconnect(notice);
+}
+
+void DataSetModel::indicateCurrentRecord()
+{
+    if (m_dataSet)
+        setIndicatorRow(m_pending >= 0 ? m_pending : rowOfRecord(m_dataSet->RecNo() - 1));
 }
 
 bool DataSetModel::fieldsStillResolved() const
@@ -423,7 +461,22 @@ bool DataSetModel::writeCell(int row, int column, const QVariant &value)
 
 void DataSetModel::onDataReset()
 {
-    // the reset shows every row anew
+    // A detail table shows another master's rows at every move of its master: while the view
+    // catches up at its own pace, only the last of those tables needs to be shown.
+    m_heldFirst = m_heldLast = -1;
+    if (m_rowChangesHeld) {
+        m_resetHeld = true;
+        return;
+    }
+    resetToDataSet();
+}
+
+void DataSetModel::resetToDataSet()
+{
+    // the reset shows every row anew, and what changes after it is told again row by row
+    m_resetHeld = false;
+    if (m_rowNoticesOff && m_dataSet)
+        connectRowNotices();
     m_heldFirst = m_heldLast = -1;
     beginResetModel();
     // A detail table shows another master's rows at every move of its master: its fields stay.
@@ -454,8 +507,18 @@ void DataSetModel::removePendingRow()
 
 void DataSetModel::onRowInserted(int record)
 {
-    if (record < 0 || record > m_rows) {
-        onDataReset();
+    // rows come and go at most once a frame: from here on each change is told by its own notice
+    const bool resumed = resumeRowNotices();
+    addRowOf(record);
+    if (resumed)
+        indicateCurrentRecord();
+}
+
+void DataSetModel::addRowOf(int record)
+{
+    // the table told at last holds this row already
+    if (m_resetHeld || record < 0 || record > m_rows) {
+        resetToDataSet();
         return;
     }
     if (m_pending >= 0 && m_dataSet->State() != DataSetState::Insert) {
@@ -481,8 +544,16 @@ void DataSetModel::onRowInserted(int record)
 
 void DataSetModel::onRowRemoved(int record)
 {
-    if (record < 0 || record >= m_rows) {
-        onDataReset();
+    const bool resumed = resumeRowNotices();
+    dropRowOf(record);
+    if (resumed)
+        indicateCurrentRecord();
+}
+
+void DataSetModel::dropRowOf(int record)
+{
+    if (m_resetHeld || record < 0 || record >= m_rows) {
+        resetToDataSet();
         return;
     }
     const int row = rowOfRecord(record);
@@ -512,6 +583,15 @@ void DataSetModel::emitRowChanged(int row)
 
 void DataSetModel::tellHeldRowChanges()
 {
+    if (m_resetHeld) {
+        resetToDataSet();
+        return;
+    }
+    if (m_rowNoticesOff) {
+        // the rows' own notices come again only when the view has caught up
+        m_heldFirst = 0;
+        m_heldLast = std::numeric_limits<int>::max();
+    }
     if (m_heldFirst < 0)
         return;
     const int first = m_heldFirst;
@@ -575,6 +655,10 @@ void DataSetModel::holdNotices(int shownRow, bool rowChanges)
     m_noticesHeld = true;
     m_rowChangesHeld = rowChanges;
     m_heldIndicatorRow = shownRow;
+    // Rows changed one by one need not be told one by one: the view is to be told of every row
+    // once it catches up, and the dataset spares the notices meanwhile.
+    if (rowChanges)
+        stopRowNotices();
 }
 
 void DataSetModel::tellRowChangesAtOnce()
@@ -582,13 +666,23 @@ void DataSetModel::tellRowChangesAtOnce()
     if (!m_rowChangesHeld)
         return;
     m_rowChangesHeld = false;
+    if (resumeRowNotices())
+        indicateCurrentRecord();
     tellHeldRowChanges();
+}
+
+void DataSetModel::tellHeldReset()
+{
+    if (m_resetHeld)
+        resetToDataSet();
 }
 
 void DataSetModel::releaseNotices()
 {
     m_noticesHeld = false;
     m_rowChangesHeld = false;
+    if (resumeRowNotices())
+        indicateCurrentRecord();
     tellHeldRowChanges();
     if (m_indicatorFirst >= 0)
         tellIndicatorChanged();
@@ -609,11 +703,20 @@ void DataSetModel::setIndicatorRow(int row)
 void DataSetModel::onCurrentChanged(int record)
 {
     setIndicatorRow(m_pending >= 0 ? m_pending : rowOfRecord(record));
-    emit currentRowChanged(m_indicatorRow);
+    // held notices mean the view is to catch up with the current record anyway
+    if (!m_noticesHeld)
+        emit currentRowChanged(m_indicatorRow);
 }
 
 void DataSetModel::onStateChanged(DataSetState state)
 {
+    // a row being inserted is a row of the table as it is now
+    if (state == DataSetState::Insert || m_pending >= 0) {
+        if (resumeRowNotices())
+            indicateCurrentRecord();
+        if (m_resetHeld)
+            resetToDataSet();
+    }
     // a cancelled edit shows the stored values again
     if (m_editRow >= 0 && state != DataSetState::Edit)
         emitRowChanged(std::exchange(m_editRow, -1));
@@ -631,6 +734,7 @@ void DataSetModel::onStateChanged(DataSetState state)
         endInsertRows();
         setIndicatorRow(row);
         emit currentRowChanged(row);
+        emit newRowShown(row);
         return;
     }
     if (state != DataSetState::Insert && m_pending >= 0) {

@@ -16,9 +16,9 @@ namespace plat {
 // on demand (nothing is copied), plus the new row while one is being inserted or appended; the
 // row being edited or inserted shows its unposted values. The model follows the dataset's
 // notifications: a reset only when the whole table changed, one row inserted or removed at a
-// time, dataChanged for the changed row or cell (gathered while notices are held), nothing while
-// the dataset's controls are disabled. Rows of the model are "rows"; the dataset's own 0-based
-// positions are "records".
+// time, dataChanged for the changed row or cell (told together when the view catches up, while
+// notices are held), nothing while the dataset's controls are disabled. Rows of the model are
+// "rows"; the dataset's own 0-based positions are "records".
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,10 +37,13 @@ public:
     // Meanwhile the indicator shows on shownRow, the row the view highlights. With rowChanges
     // the changes of rows wait too, so that an action working through thousands of rows has them
     // told once per catching up, not once per row (for a view whose order and filter do not
-    // depend on the values). Rows inserted or removed and resets are told at once, after the
-    // changes gathered so far.
+    // depend on the values); so does a table replaced, as a detail table is at every move of its
+    // master, told as one reset then. Rows inserted or removed are told at once, after what was
+    // gathered so far.
     void holdNotices(int shownRow, bool rowChanges);
     void releaseNotices();
+    // Tells a replaced table now, the other notices still held: the view can then find its row.
+    void tellHeldReset();
     // The rows' values have come to decide a view's order or filter: the row changes held so far
     // are told, and the next ones at once.
     void tellRowChangesAtOnce();
@@ -87,8 +90,11 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
-    // The dataset's current record moved to this shown row (0-based, -1 for none).
+    // The dataset's current record moved to this shown row (0-based, -1 for none); not told
+    // while notices are held, the view then being to catch up with the record anyway.
     void currentRowChanged(int row);
+    // A record being inserted or appended shows from now on this row.
+    void newRowShown(int row);
     // Writing a cell failed; the message is for the user (the view shows it, not the model).
     void editFailed(const QString &message);
 
@@ -99,8 +105,11 @@ private:
     bool fieldsStillResolved() const;
     int countRows() const;
     void onDataReset();
+    void resetToDataSet();
     void onRowInserted(int row);
+    void addRowOf(int record);
     void onRowRemoved(int row);
+    void dropRowOf(int record);
     void onRowChanged(int row);
     void onCurrentChanged(int row);
     void onStateChanged(DataSetState state);
@@ -108,6 +117,12 @@ private:
     int editedRow() const;
     int pendingPosition() const;
     void setIndicatorRow(int row);
+    void indicateCurrentRecord();
+    // The notices of single rows (changed, current, field set) are taken again; true when they
+    // had been left aside, every row then counting as changed.
+    bool resumeRowNotices();
+    void connectRowNotices();
+    void stopRowNotices();
     // The row indicator is header data; a walk over thousands of records would make the views lay
     // their row headers out at every step, so its changes are told together once events run.
     void indicatorChanged(int row);
@@ -132,7 +147,10 @@ private:
     bool m_rowChangesHeld = false;
     int m_heldFirst = -1; // rows changed while notices are held
     int m_heldLast = -1;
-    int m_heldIndicatorRow = -1; // where the indicator shows while notices are held
+    int m_heldIndicatorRow = -1;  // where the indicator shows while notices are held
+    bool m_resetHeld = false;     // the table was replaced while row changes were held
+    bool m_rowNoticesOff = false; // the single rows' notices are left aside while held
+    QList<QMetaObject::Connection> m_rowNotices;
 };
 
 } // namespace plat

@@ -164,6 +164,7 @@ void GridView::build()
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridView::selectionChanged);
     connect(m_model, &DataSetModel::currentRowChanged, this, &GridView::followDataSet);
+    connect(m_model, &DataSetModel::newRowShown, this, &GridView::focusNewRow);
     connect(m_model, &DataSetModel::editFailed, this, &GridView::reportError);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->dataSet() && m_model->rowCount() > 0)
@@ -211,11 +212,7 @@ void GridView::setDefinition(const GridViewDef &definition)
 
 void GridView::setDataSet(ClientDataSet *dataSet)
 {
-    if (m_model->dataSet())
-        disconnect(m_model->dataSet(), nullptr, this, nullptr);
     m_model->setDataSet(dataSet);
-    if (dataSet)
-        connect(dataSet, &ClientDataSet::stateChanged, this, &GridView::onStateChanged);
     if (m_navigator)
         m_navigator->setDataSet(dataSet);
     m_proxy->setSortField(m_options.sortField, m_options.sortOrder);
@@ -475,6 +472,7 @@ CellStyle GridView::contentStyle(int row, bool selected, bool focused) const
 
 int GridView::rowCount() const
 {
+    catchUpWithDataSet();
     return m_proxy->rowCount();
 }
 
@@ -504,16 +502,19 @@ int GridView::currentModelRow() const
 
 int GridView::recordIndex(int row) const
 {
+    m_model->tellHeldReset();
     return m_model->recordOfRow(modelRow(row));
 }
 
 int GridView::rowOfRecord(int recordIndex) const
 {
+    m_model->tellHeldReset();
     return viewRow(m_model->rowOfRecord(recordIndex));
 }
 
 bool GridView::isNewRow(int row) const
 {
+    m_model->tellHeldReset();
     return row >= 0 && modelRow(row) == m_model->pendingRow();
 }
 
@@ -626,6 +627,9 @@ void GridView::catchUpWithDataSet() const
     // Catching up changes what the view shows, not what the grid is: callers that only ask
     // see the view as it will be.
     auto *self = const_cast<GridView *>(this);
+    // The table as it is now first, while the follow is still pending: the reset's own notice
+    // then asks for no second one.
+    m_model->tellHeldReset();
     self->m_followPending = false;
     self->m_followTimer->stop();
     self->m_lastFollow.start();
@@ -665,22 +669,18 @@ void GridView::syncFromDataSet(int modelRow)
         m_table->scrollTo(index);
 }
 
-void GridView::onStateChanged()
+void GridView::focusNewRow(int modelRow)
 {
-    ClientDataSet *ds = dataSet();
-    if (ds && ds->State() == DataSetState::Insert && m_options.focusFirstCellOnNewRow) {
-        const int row = viewRow(m_model->pendingRow());
-        if (row >= 0) {
-            const QModelIndex first = m_proxy->index(row, firstVisibleColumn(m_table));
-            m_syncing = true;
-            m_table->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
-                                                                  QItemSelectionModel::Rows);
-            m_syncing = false;
-            m_table->scrollTo(first);
-            m_table->setFocus();
-        }
-    }
-    m_table->verticalHeader()->viewport()->update();
+    const int row = viewRow(modelRow);
+    if (!m_options.focusFirstCellOnNewRow || row < 0)
+        return;
+    const QModelIndex first = m_proxy->index(row, firstVisibleColumn(m_table));
+    m_syncing = true;
+    m_table->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_syncing = false;
+    m_table->scrollTo(first);
+    m_table->setFocus();
 }
 
 QList<int> GridView::selectedRows() const
@@ -837,6 +837,7 @@ QStringList GridView::columnFilterValues(int column) const
 {
     QStringList values;
     QSet<QString> seen;
+    catchUpWithDataSet();
     const int rows = m_model->rowCount();
     for (int r = 0; r < rows && values.size() < 1000; ++r) {
         const QString text = m_model->displayText(r, column);

@@ -159,7 +159,8 @@ private:
     int currentModelRow() const;
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
-    void onStateChanged();
+    // A record being inserted or appended takes the focus on its first cell, when so wanted.
+    void focusNewRow(int modelRow);
     void showFilterMenu(int column, const QPoint &globalPos);
     bool handleKey(QKeyEvent *event);
     bool incSearchKey(QKeyEvent *event);

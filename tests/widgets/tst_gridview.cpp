@@ -392,6 +392,53 @@ private slots:
         QCOMPARE(shownTexts(detail, 1), QStringList({"ITEM-1", "ITEM-2"}));
     }
 
+    // A walk over the documents gives the detail table new rows at every one: the detail grid
+    // takes the table in once per catching up, shows the lines of the document the walk is on
+    // whenever it is asked, and a line added meanwhile is a row of the lines as they are then.
+    void detailTakesAWalkOfItsMasterInOncePerCatchingUp()
+    {
+        auto ds = makeDocumentDataSet();
+        for (int doc = 1; doc <= 60; ++doc) {
+            QList<double> amounts;
+            for (int line = 1; line <= doc % 4; ++line)
+                amounts << doc * 10.0 + line;
+            appendDocument(*ds, doc, QStringLiteral("D-%1").arg(doc, 3, 10, QLatin1Char('0')), 1.0,
+                           amounts);
+        }
+        ds->First();
+        plat::GridView master(masterDef(ds.get()));
+        plat::GridViewDef dtl;
+        dtl.dataSet = detailOf(*ds);
+        dtl.columns = detailColumns();
+        dtl.options.footer = true;
+        plat::GridView detail(dtl);
+        QVERIFY(shownForTest(detail));
+        QCOMPARE(detail.rowCount(), 1);
+        QSignalSpy resets(detail.viewModel(), &QAbstractItemModel::modelReset);
+
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+        }
+        ds->SetRecNo(43);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(detail.rowCount(), 3);
+        QCOMPARE(shownTexts(detail, 2), QStringList({"431.00", "432.00", "433.00"}));
+        QCOMPARE(detail.footerText(2), QStringLiteral("1,296.00"));
+
+        ds->SetRecNo(10);
+        ds->SetRecNo(6);
+        plat::ClientDataSet *lines = detailOf(*ds);
+        lines->Append();
+        lines->FieldByName("ITEMCODE")->SetAsString(QStringLiteral("ADDED"));
+        lines->FieldByName("AMOUNT")->SetValue(plat::Variant(5.0));
+        QCOMPARE(detail.rowCount(), 3);
+        QVERIFY(detail.isNewRow(2));
+        QCOMPARE(shownTexts(detail, 1), QStringList({"ITEM-1", "ITEM-2", "ADDED"}));
+        lines->Post();
+        QTRY_COMPARE(detail.focusedRowIndex(), 2);
+        QCOMPARE(detail.footerText(2), QStringLiteral("128.00"));
+        QCOMPARE(shownTexts(detail, 2), QStringList({"61.00", "62.00", "5.00"}));
+    }
+
     void footerCountsAndSumsTheRowsShown()
     {
         auto ds = makeDocumentDataSet();
@@ -669,6 +716,59 @@ private slots:
         QCOMPARE(view.footerText(4), fresh.footerText(4));
         QTRY_COMPARE(told.size(), 300);
         QVERIFY2(notices < 300, qPrintable(QString::number(notices)));
+    }
+
+    // Rows changed, going and coming while the grid is still to catch up: every row changed is
+    // told, an edit not posted yet as well, the indicator and the highlight end on the dataset's
+    // record, and the grid shows the rows and sums as the dataset holds them.
+    void rowsChangingGoingAndComingWhileTheViewCatchesUp()
+    {
+        auto ds = numberedDocuments(60);
+        plat::GridView view(masterDef(ds.get()));
+        QVERIFY(shownForTest(view));
+        QSet<int> told;
+        connect(view.viewModel(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &first, const QModelIndex &last) {
+                    for (int row = first.row(); row <= last.row(); ++row)
+                        told.insert(row);
+                });
+        ds->SetRecNo(50);
+        ds->Edit();
+        ds->FieldByName("DocAmt")->SetAsString(QStringLiteral("9"));
+        QTRY_VERIFY(told.contains(49));
+        QCOMPARE(view.tableView()->currentIndex().row(), 49);
+        QCOMPARE(view.dataSetModel()->headerData(49, Qt::Vertical).toString(), QStringLiteral("I"));
+        QCOMPARE(view.footerText(4), QStringLiteral("68.00"));
+        ds->Post();
+
+        told.clear();
+        const auto setAmounts = [&](int fromRecNo, int toRecNo, const char *amount) {
+            for (int recNo = fromRecNo; recNo <= toRecNo; ++recNo) {
+                ds->SetRecNo(recNo);
+                ds->Edit();
+                ds->FieldByName("DocAmt")->SetAsString(QString::fromLatin1(amount));
+                ds->Post();
+            }
+        };
+        setAmounts(1, 5, "2");
+        ds->SetRecNo(20);
+        ds->Delete();
+        setAmounts(30, 35, "3");
+        ds->Append();
+        ds->FieldByName("DOCNO")->SetAsString(QStringLiteral("D-NEW"));
+        ds->FieldByName("DocAmt")->SetAsString(QStringLiteral("7"));
+        ds->Post();
+        ds->SetRecNo(33);
+
+        for (int row : {0, 4, 29, 34})
+            QTRY_VERIFY2(told.contains(row), qPrintable(QString::number(row)));
+        QTRY_COMPARE(view.tableView()->currentIndex().row(), 32);
+        QCOMPARE(view.dataSetModel()->headerData(32, Qt::Vertical).toString(), QString(u'\u25B6'));
+        QCOMPARE(view.dataSetModel()->headerData(19, Qt::Vertical).toString(), QString());
+        QCOMPARE(shownTexts(view, 3), columnTexts(*ds, QStringLiteral("DOCNO")));
+        plat::GridView fresh(masterDef(ds.get()));
+        QCOMPARE(view.footerText(4), fresh.footerText(4));
+        QCOMPARE(view.footerText(4), QStringLiteral("91.00"));
     }
 
     // A filter set while row changes are held sees every change at once: a row whose value
