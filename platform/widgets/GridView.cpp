@@ -158,6 +158,9 @@ void GridView::build()
 
     m_footer = new GridFooter(this);
     layout->addWidget(m_footer);
+    // What paints the rows or counts them paints the table as it is, not one replaced meanwhile.
+    m_table->verticalHeader()->viewport()->installEventFilter(this);
+    m_footer->installEventFilter(this);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GridView::onViewCurrentChanged);
@@ -1154,6 +1157,8 @@ bool GridView::handleKey(QKeyEvent *event)
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        m_model->tellHeldReset();
     // The user acts on the row the dataset is on, shown or not yet.
     if ((watched == m_table || watched == m_table->viewport()) && isUserInput(event->type()))
         catchUpWithDataSet();

@@ -420,6 +420,9 @@ private slots:
         }
         ds->SetRecNo(43);
         QCOMPARE(resets.count(), 1);
+        // a paint before the grid catches up paints the lines there are
+        detail.grab();
+        QCOMPARE(detail.tableView()->verticalHeader()->count(), 3);
         QCOMPARE(detail.rowCount(), 3);
         QCOMPARE(shownTexts(detail, 2), QStringList({"431.00", "432.00", "433.00"}));
         QCOMPARE(detail.footerText(2), QStringLiteral("1,296.00"));
