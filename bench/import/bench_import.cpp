@@ -10,7 +10,7 @@
 //
 // --quiet-grids keeps the grids from following the rows during Change and Post (the datasets'
 // controls are disabled around the two clicks), to show what the grids cost there. After the
-// first Change, Change runs again three times each way in turn, and the grids' share is printed.
+// first Change, Change runs again five times each way in turn, and the grids' share is printed.
 
 #include "DocumentWindowFixture.h"
 #include "LargeArchive.h"
@@ -180,16 +180,16 @@ int main(int argc, char **argv)
     // the grids' share without the differences between runs. The tax map maps nothing twice, so
     // every pass does the same work.
     QList<qint64> following, quiet;
-    for (const bool quietFirst : {false, true, false}) {
+    for (const bool quietFirst : {false, true, false, true, false}) {
         for (const bool quietNow : {quietFirst, !quietFirst})
             (quietNow ? quiet : following) << timedClick(w->btnChange, quietNow);
     }
     std::sort(following.begin(), following.end());
     std::sort(quiet.begin(), quiet.end());
-    std::printf("import change again: grids following %.1f ms, quiet %.1f ms (medians of 3, in "
+    std::printf("import change again: grids following %.1f ms, quiet %.1f ms (medians of 5, in "
                 "turn), %.2f of the quiet time\n",
-                double(following[1]) / 1e6, double(quiet[1]) / 1e6,
-                double(following[1]) / double(quiet[1]));
+                double(following[2]) / 1e6, double(quiet[2]) / 1e6,
+                double(following[2]) / double(quiet[2]));
 
     const qint64 verify = timedClick(w->btnVerify, false);
     const int passed = marked(w->cdsMain);

@@ -8,6 +8,7 @@
 #include "platform/widgets/GridHeader.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/RowIndicator.h"
+#include "platform/widgets/ScreenFrame.h"
 #include "platform/widgets/UserPrompts.h"
 #include "platform/widgets/ViewSortProxy.h"
 
@@ -25,9 +26,6 @@
 
 namespace plat {
 namespace {
-
-// How often the view may follow a dataset that moves faster than the screen shows.
-constexpr qint64 kFrameMilliseconds = 16;
 
 // The table of a grid view; tells whether a cell editor is open and when one was closed by
 // Enter.
@@ -619,8 +617,8 @@ void GridView::followDataSet()
     m_model->holdNotices(modelRow(m_table->currentIndex().row()), !m_proxy->ordersOrFilters());
     if (m_followTimer->isActive())
         return;
-    const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : kFrameMilliseconds;
-    m_followTimer->start(int(std::max<qint64>(0, kFrameMilliseconds - since)));
+    const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : ScreenFrameMilliseconds;
+    m_followTimer->start(int(std::max<qint64>(0, ScreenFrameMilliseconds - since)));
 }
 
 void GridView::catchUpWithDataSet() const

@@ -1,5 +1,7 @@
 #include "support/feedback/FeedbackWindows.h"
 
+#include "platform/widgets/ScreenFrame.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -13,7 +15,6 @@ QPointer<ProgressWindow> ProgressForm;
 namespace {
 
 constexpr int OuterWidth = 300;
-constexpr qint64 FrameMilliseconds = 16;
 constexpr int OuterHeight = 80;
 
 QPointer<QWidget> g_mainWindow;
@@ -72,7 +73,7 @@ void FeedbackWindow::closeEvent(QCloseEvent *event)
 void WaitMessageWindow::setText(const QString &text)
 {
     m_text = text;
-    if (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= FrameMilliseconds)
+    if (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= plat::ScreenFrameMilliseconds)
         repaint();
 }
 
