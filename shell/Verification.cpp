@@ -51,11 +51,6 @@ bool findsRow(plat::IDBManager &queries, const QString &sql)
     return holdsRowsKept(queries.Execute(sql));
 }
 
-bool findsRow(plat::IBizApp *bizApp, const QString &sql)
-{
-    return findsRow(*server(bizApp).DBManager(), sql);
-}
-
 bool isBlank(const QString &text)
 {
     for (const QChar c : text) {
@@ -105,14 +100,6 @@ QString VerifyRecordSql(const QString &lBizObj, const QString &lKeyField, const 
     return sql;
 }
 
-bool VerifyRecord(plat::IBizApp *bizApp, const QString &lBizObj, const QString &lKeyField,
-                  const QString &lSQL, const plat::Variant &lKeyValue)
-{
-    if (lKeyValue.isNull())
-        return false;
-    return findsRow(bizApp, VerifyRecordSql(lBizObj, lKeyField, lSQL, lKeyValue));
-}
-
 plat::IDBManager &CheckQueries::of(const std::shared_ptr<plat::IBizApp> &bizApp)
 {
     if (bizApp != m_server) {
@@ -140,11 +127,6 @@ QString VerifyGLAccSql(const QString &lGLCode)
                "LEFT OUTER JOIN GL_ACC B ON (A.Dockey=B.Parent) WHERE A.Parent<>-1 AND B.Dockey "
                "IS NULL AND A.SpecialAccType NOT IN('DC', 'CC')AND A.CODE=") +
            QuotedSql(lGLCode);
-}
-
-bool VerifyGLAcc(plat::IBizApp *bizApp, const QString &lGLCode)
-{
-    return findsRow(bizApp, VerifyGLAccSql(lGLCode));
 }
 
 bool VerifyGLAcc(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &bizApp,

@@ -21,10 +21,6 @@ QString QuotedSql(const QString &text);
 // "SELECT <key> FROM <table> WHERE <condition>" (the condition exactly as passed).
 QString VerifyRecordSql(const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
                         const plat::Variant &lKeyValue);
-// True when the statement finds a row; false without asking the server when the key is Null.
-bool VerifyRecord(plat::IBizApp *bizApp, const QString &lBizObj, const QString &lKeyField,
-                  const QString &lSQL, const plat::Variant &lKeyValue);
-
 // The server object's query object, asked for at the first check and kept for the next ones while
 // the server object stays the same. Each DBManager call looks at the login record, and so does
 // each Execute: keeping the query object spares one look per check, and a logout still stops the
@@ -40,7 +36,8 @@ private:
     std::shared_ptr<plat::IDBManager> m_queries;
 };
 
-// VerifyRecord through the kept query object of bizApp.
+// True when the statement finds a row, asked through the kept query object of bizApp; false
+// without asking the server when the key is Null.
 bool VerifyRecord(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &bizApp,
                   const QString &lBizObj, const QString &lKeyField, const QString &lSQL,
                   const plat::Variant &lKeyValue);
@@ -48,7 +45,6 @@ bool VerifyRecord(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &b
 // The fixed query for a posting account (has a parent, no sub-accounts, not a DC or CC special
 // account) followed by the quoted code.
 QString VerifyGLAccSql(const QString &lGLCode);
-bool VerifyGLAcc(plat::IBizApp *bizApp, const QString &lGLCode);
 bool VerifyGLAcc(CheckQueries &queries, const std::shared_ptr<plat::IBizApp> &bizApp,
                  const QString &lGLCode);
 

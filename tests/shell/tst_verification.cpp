@@ -69,6 +69,7 @@ private slots:
     {
         m_company = std::make_unique<DemoCompany>();
         m_server = std::make_shared<RecordingServer>(m_company->server());
+        m_queries = CheckQueries();
     }
     void cleanup()
     {
@@ -150,7 +151,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(bool, found);
         QCOMPARE(VerifyRecordSql(table, keyField, condition, key), statement);
-        QCOMPARE(VerifyRecord(m_server.get(), table, keyField, condition, key), found);
+        QCOMPARE(VerifyRecord(m_queries, m_server, table, keyField, condition, key), found);
         QCOMPARE(m_server->statements, QStringList{statement});
     }
 
@@ -163,26 +164,27 @@ private slots:
     void nullKeySendsNothing()
     {
         QFETCH(QString, condition);
-        QVERIFY(
-            !VerifyRecord(m_server.get(), "AR_Customer", "Code", condition, plat::Variant::null()));
+        QVERIFY(!VerifyRecord(m_queries, m_server, "AR_Customer", "Code", condition,
+                              plat::Variant::null()));
         QVERIFY(m_server->statements.isEmpty());
         // Not even a missing server object is asked.
-        QVERIFY(!VerifyRecord(nullptr, "AR_Customer", "Code", condition, plat::Variant::null()));
+        QVERIFY(!VerifyRecord(m_queries, nullptr, "AR_Customer", "Code", condition,
+                              plat::Variant::null()));
     }
 
     void serverErrorPassesOn()
     {
         QVERIFY_THROWS_EXCEPTION(plat::Exception,
-                                 VerifyRecord(m_server.get(), "NoSuchTable", "Code", "",
+                                 VerifyRecord(m_queries, m_server, "NoSuchTable", "Code", "",
                                               plat::Variant(QStringLiteral("X"))));
     }
 
     void missingServerObjectFails()
     {
         QVERIFY_THROWS_EXCEPTION(plat::Exception,
-                                 VerifyRecord(nullptr, "AR_Customer", "Code", "",
+                                 VerifyRecord(m_queries, nullptr, "AR_Customer", "Code", "",
                                               plat::Variant(QStringLiteral("300-A001"))));
-        QVERIFY_THROWS_EXCEPTION(plat::Exception, VerifyGLAcc(nullptr, "500-100"));
+        QVERIFY_THROWS_EXCEPTION(plat::Exception, VerifyGLAcc(m_queries, nullptr, "500-100"));
     }
 
     void glAccountFixedText()
@@ -210,7 +212,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(bool, found);
-        QCOMPARE(VerifyGLAcc(m_server.get(), code), found);
+        QCOMPARE(VerifyGLAcc(m_queries, m_server, code), found);
         QCOMPARE(m_server->statements, QStringList{kGLFixedText + QuotedSql(code)});
     }
 
@@ -248,7 +250,7 @@ private slots:
     void repeatedCheckFollowsTheBooks()
     {
         const auto itemExists = [&] {
-            return VerifyRecord(m_server.get(), "ST_Item", "Code", "",
+            return VerifyRecord(m_queries, m_server, "ST_Item", "Code", "",
                                 plat::Variant(QStringLiteral("ZED-01")));
         };
         const auto change = [&](const QString &sql) {
@@ -325,12 +327,12 @@ private slots:
         QFETCH(QByteArray, packet);
         QFETCH(bool, found);
         QFETCH(QString, failure);
-        FixedAnswerServer server(packet);
+        const auto server = std::make_shared<FixedAnswerServer>(packet);
         for (int round = 0; round < 3; ++round) {
             bool answer = false;
             const QString message = failureOf([&] {
-                answer =
-                    VerifyRecord(&server, "Agent", "Code", "", plat::Variant(QStringLiteral("A")));
+                answer = VerifyRecord(m_queries, server, "Agent", "Code", "",
+                                      plat::Variant(QStringLiteral("A")));
             });
             if (failure.isEmpty()) {
                 QCOMPARE(message, QString());
@@ -344,6 +346,7 @@ private slots:
 private:
     std::unique_ptr<DemoCompany> m_company;
     std::shared_ptr<RecordingServer> m_server;
+    CheckQueries m_queries;
 };
 
 QTEST_GUILESS_MAIN(TestVerification)
