@@ -88,6 +88,16 @@ plat::GridViewDef masterDef(plat::ClientDataSet *ds)
     return def;
 }
 
+// The lines of a document table, with a footer.
+plat::GridViewDef detailDef(plat::ClientDataSet &master)
+{
+    plat::GridViewDef def;
+    def.dataSet = detailOf(master);
+    def.columns = detailColumns();
+    def.options.footer = true;
+    return def;
+}
+
 // Three documents: D-001 (key 30, 100.00, lines 60 + 40), D-002 (key 10, -20.50, line -20.50),
 // D-003 (key 20, 1000.25, no lines).
 void fill(plat::ClientDataSet &ds)
@@ -371,11 +381,7 @@ private slots:
         auto ds = makeDocumentDataSet();
         fill(*ds);
         plat::GridView master(masterDef(ds.get()));
-        plat::GridViewDef dtl;
-        dtl.dataSet = detailOf(*ds);
-        dtl.columns = detailColumns();
-        dtl.options.footer = true;
-        plat::GridView detail(dtl);
+        plat::GridView detail(detailDef(*ds));
         QCOMPARE(detail.rowCount(), 2);
         QCOMPARE(detail.footerText(2), QStringLiteral("100.00"));
         QCOMPARE(detail.footerText(1), QStringLiteral("2 record(s)"));
@@ -407,11 +413,7 @@ private slots:
         }
         ds->First();
         plat::GridView master(masterDef(ds.get()));
-        plat::GridViewDef dtl;
-        dtl.dataSet = detailOf(*ds);
-        dtl.columns = detailColumns();
-        dtl.options.footer = true;
-        plat::GridView detail(dtl);
+        plat::GridView detail(detailDef(*ds));
         QVERIFY(shownForTest(detail));
         QCOMPARE(detail.rowCount(), 1);
         QSignalSpy resets(detail.viewModel(), &QAbstractItemModel::modelReset);
@@ -1153,10 +1155,7 @@ private slots:
         plat::GridViewDef def = masterDef(ds.get());
         def.options.autoWidth = true;
         auto *master = new plat::GridView(def, splitter);
-        plat::GridViewDef dtl;
-        dtl.dataSet = detailOf(*ds);
-        dtl.columns = detailColumns();
-        dtl.options.footer = true;
+        plat::GridViewDef dtl = detailDef(*ds);
         dtl.options.autoWidth = true;
         auto *detail = new plat::GridView(dtl, splitter);
         layout->addWidget(splitter);
