@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace plat {
@@ -101,9 +100,10 @@ bool DataSetModel::resumeRowNotices()
     if (!m_rowNoticesOff || !m_dataSet)
         return false;
     connectRowNotices();
-    // what changed meanwhile is not known: every row may have
-    m_heldFirst = 0;
-    m_heldLast = std::numeric_limits<int>::max();
+    // Rows change only by an edit or insert, whose start and end were seen: what was missed is
+    // the fields set in an edit still open.
+    if (m_editRow >= 0)
+        emitRowChanged(m_editRow);
     return true;
 }
 
@@ -586,11 +586,6 @@ void DataSetModel::tellHeldRowChanges()
     if (m_resetHeld) {
         resetToDataSet();
         return;
-    }
-    if (m_rowNoticesOff) {
-        // the rows' own notices come again only when the view has caught up
-        m_heldFirst = 0;
-        m_heldLast = std::numeric_limits<int>::max();
     }
     if (m_heldFirst < 0)
         return;

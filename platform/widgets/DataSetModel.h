@@ -119,7 +119,7 @@ private:
     void setIndicatorRow(int row);
     void indicateCurrentRecord();
     // The notices of single rows (changed, current, field set) are taken again; true when they
-    // had been left aside, every row then counting as changed.
+    // had been left aside.
     bool resumeRowNotices();
     void connectRowNotices();
     void stopRowNotices();

@@ -345,12 +345,15 @@ private slots:
         QVERIFY(shownForTest(view));
         QCOMPARE(view.focusedRowIndex(), 0);
         QSignalSpy moves(view.tableView()->selectionModel(), &QItemSelectionModel::currentChanged);
+        QSignalSpy changed(view.viewModel(), &QAbstractItemModel::dataChanged);
 
         for (ds->First(); !ds->Eof(); ds->Next()) {
         }
         ds->SetRecNo(150);
         QCOMPARE(moves.count(), 0);
         QTRY_COMPARE(moves.count(), 1);
+        // a walk changes no row: none is told changed
+        QCOMPARE(changed.count(), 0);
         const QModelIndex current = view.tableView()->currentIndex();
         QCOMPARE(current.row(), 149);
         QVERIFY(
