@@ -507,7 +507,7 @@ void DataSetModel::removePendingRow()
 
 void DataSetModel::onRowInserted(int record)
 {
-    // rows come and go at most once a frame: from here on each change is told by its own notice
+    // a row coming or going is told at once, and the rows' own notices are heard again with it
     const bool resumed = resumeRowNotices();
     addRowOf(record);
     if (resumed)
@@ -650,8 +650,8 @@ void DataSetModel::holdNotices(int shownRow, bool rowChanges)
     m_noticesHeld = true;
     m_rowChangesHeld = rowChanges;
     m_heldIndicatorRow = shownRow;
-    // Rows changed one by one need not be told one by one: the view is to be told of every row
-    // once it catches up, and the dataset spares the notices meanwhile.
+    // Rows changed one by one need not be heard one by one: the start and end of each edit still
+    // are, and tell its row; the dataset spares the other notices until the view catches up.
     if (rowChanges)
         stopRowNotices();
 }
