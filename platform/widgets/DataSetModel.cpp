@@ -709,8 +709,16 @@ void DataSetModel::onStateChanged(DataSetState state)
     if (state == DataSetState::Insert || m_pending >= 0) {
         if (resumeRowNotices())
             indicateCurrentRecord();
-        if (m_resetHeld)
+        if (m_resetHeld) {
             resetToDataSet();
+            // the reset shows the new row already
+            if (state == DataSetState::Insert && m_pending >= 0) {
+                setIndicatorRow(m_pending);
+                emit currentRowChanged(m_pending);
+                emit newRowShown(m_pending);
+                return;
+            }
+        }
     }
     // a cancelled edit shows the stored values again
     if (m_editRow >= 0 && state != DataSetState::Edit)

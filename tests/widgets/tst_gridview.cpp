@@ -438,6 +438,7 @@ private slots:
         lines->Append();
         lines->FieldByName("ITEMCODE")->SetAsString(QStringLiteral("ADDED"));
         lines->FieldByName("AMOUNT")->SetValue(plat::Variant(5.0));
+        QCOMPARE(detail.tableView()->currentIndex(), detail.viewModel()->index(2, 0));
         QCOMPARE(detail.rowCount(), 3);
         QVERIFY(detail.isNewRow(2));
         QCOMPARE(shownTexts(detail, 1), QStringList({"ITEM-1", "ITEM-2", "ADDED"}));
