@@ -340,6 +340,12 @@ int ClientDataSet::Impl::findField(const QString &name) const
         return it.value();
     int found = -1;
     const FieldDefs &d = store->defs;
+    // Names differ without regard to case, and are mostly asked for as spelled: a table read
+    // once (a packet) is looked up without folding case first.
+    for (int i = 0; i < d.size() && found < 0; ++i) {
+        if (d[i].name == name)
+            found = i;
+    }
     for (int i = 0; i < d.size() && found < 0; ++i) {
         if (d[i].name.compare(name, Qt::CaseInsensitive) == 0)
             found = i;
