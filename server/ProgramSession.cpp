@@ -69,15 +69,8 @@ void ProgramSession::restart()
 
 void ProgramSession::refresh()
 {
-    if (m_recordPath.isEmpty()) {
+    if (m_recordPath.isEmpty())
         m_recordPath = LoginRecord::filePath();
-        m_recordFolder =
-            std::make_unique<plat::FolderWatch>(QFileInfo(m_recordPath).absolutePath());
-    }
-    // The folder's watch is read first: a change after it shows at the next call.
-    const bool maybeChanged = m_recordFolder->mayHaveChanged();
-    if (m_recordStamp.taken() && !maybeChanged)
-        return;
     if (m_recordStamp.unchanged(m_recordPath))
         return;
     // The stamp is taken before the record is read: a change after this look shows at the next.

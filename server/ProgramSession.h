@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/core/FileStamp.h"
-#include "platform/core/FolderWatch.h"
+#include "platform/core/WatchedFileStamp.h"
 
 #include <QString>
 #include <memory>
@@ -49,9 +48,7 @@ private:
     QString m_recordPath;
     // The record as it was when the answer below was worked out; cleared where the answer must be
     // worked out again at the next call (a database that did not open is tried again).
-    plat::FileStamp m_recordStamp;
-    // Spares the look at the record while nothing happened in its folder.
-    std::unique_ptr<plat::FolderWatch> m_recordFolder;
+    plat::WatchedFileStamp m_recordStamp;
     std::optional<Bound> m_bound;
     std::shared_ptr<CompanySession> m_company; // open while the record names m_bound
     QString m_refusal;                         // why calls fail now; empty while they work

@@ -4,8 +4,6 @@
 #include "shell/Verification.h"
 #include "support/OptionsFile.h"
 
-#include <QFileInfo>
-
 namespace {
 
 std::unique_ptr<plat::ClientDataSet> readTaxMap(const QString &optionsFile)
@@ -38,7 +36,7 @@ TaxCodeMap::~TaxCodeMap() = default;
 QString TaxCodeMap::GetTaxCode(const QString &optionsFile, const QString &oCode,
                                const QString &aType)
 {
-    if (!m_map || optionsFile != m_file || !unchangedSinceRead(optionsFile))
+    if (!m_map || optionsFile != m_file || !m_stamp.unchanged(optionsFile))
         load(optionsFile);
     QString key = aType;
     key += QChar(0);
@@ -50,33 +48,14 @@ QString TaxCodeMap::GetTaxCode(const QString &optionsFile, const QString &oCode,
     return answer;
 }
 
-bool TaxCodeMap::unchangedSinceRead(const QString &optionsFile)
-{
-    // The watch is read first: a write after it shows at the next call.
-    const bool maybeChanged = !m_folder || m_folder->mayHaveChanged();
-    if (!maybeChanged && m_stamp.taken())
-        return true;
-    return m_stamp.unchanged(optionsFile);
-}
-
 void TaxCodeMap::load(const QString &optionsFile)
 {
     m_map.reset();
     m_answers.clear();
-    m_stamp.clear();
-    // Watched before the stamp is taken and the file read: a write from then on shows.
-    const QString folder = QFileInfo(optionsFile).absolutePath();
-    if (!m_folder || folder != m_watchedFolder) {
-        m_folder = std::make_unique<plat::FolderWatch>(folder);
-        m_watchedFolder = folder;
-    }
-    m_folder->mayHaveChanged();
     // Taken before the read: a write in between shows as a change at the next call.
-    plat::FileStamp stamp;
-    stamp.take(optionsFile);
+    m_stamp.take(optionsFile);
     m_map = readTaxMap(optionsFile);
     m_file = optionsFile;
-    m_stamp = std::move(stamp);
 }
 
 QString GetTaxCode(const QString &optionsFile, const QString &oCode, const QString &aType)

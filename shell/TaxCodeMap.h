@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/core/FileStamp.h"
-#include "platform/core/FolderWatch.h"
+#include "platform/core/WatchedFileStamp.h"
 
 #include <QHash>
 #include <QString>
@@ -30,12 +29,9 @@ public:
 
 private:
     void load(const QString &optionsFile);
-    bool unchangedSinceRead(const QString &optionsFile);
 
     QString m_file;
-    QString m_watchedFolder;
-    std::unique_ptr<plat::FolderWatch> m_folder;
-    plat::FileStamp m_stamp;
+    plat::WatchedFileStamp m_stamp;
     std::unique_ptr<plat::ClientDataSet> m_map;
     // Answers of the map as it was read, by column and code: a Change asks the same few codes on
     // every line.

@@ -1,4 +1,5 @@
 #include "platform/core/FileStamp.h"
+#include "platform/core/WatchedFileStamp.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -66,9 +67,70 @@ private slots:
         taken.take(m_path);
         if (lookFirst)
             QVERIFY(taken.unchanged(m_path));
-        // The stamp is handed on as the tax map hands on the one it took before reading.
+        // A stamp handed on keeps what it took.
         plat::FileStamp stamp = std::move(taken);
         QVERIFY(!taken.taken());
+        makeChange(change, modified);
+        QVERIFY(!stamp.unchanged(m_path));
+    }
+
+    void nothingTakenOrAnotherFile()
+    {
+        plat::FileStamp stamp;
+        QVERIFY(!stamp.unchanged(m_path));
+        const QString other = m_dir->filePath("other");
+        write(other, "first map");
+        stamp.take(m_path);
+        QVERIFY(!stamp.unchanged(other));
+        stamp.clear();
+        QVERIFY(!stamp.unchanged(m_path));
+        // a file that cannot be examined is never unchanged
+        stamp.take(m_dir->filePath("missing"));
+        QVERIFY(!stamp.unchanged(m_dir->filePath("missing")));
+    }
+
+    // With its folder watched, the stamp sees the same changes, the first look after the change
+    // included, and a look at another file of the same quiet folder finds nothing taken.
+    void watchedStampSeesEveryChange_data() { everyChangeShows_data(); }
+    void watchedStampSeesEveryChange()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, lookFirst);
+        plat::WatchedFileStamp stamp;
+        const QDateTime modified = QFileInfo(m_path).lastModified();
+        stamp.take(m_path);
+        QVERIFY(stamp.unchanged(m_path));
+        if (lookFirst)
+            QVERIFY(stamp.unchanged(m_path));
+        makeChange(change, modified);
+        QVERIFY(!stamp.unchanged(m_path));
+    }
+
+    void watchedStampOfNothingOrAnotherFile()
+    {
+        plat::WatchedFileStamp stamp;
+        QVERIFY(!stamp.unchanged(m_path));
+        const QString other = m_dir->filePath("other");
+        write(other, "first map");
+        stamp.take(m_path);
+        QVERIFY(stamp.unchanged(m_path));
+        QVERIFY(!stamp.unchanged(other));
+        stamp.clear();
+        QVERIFY(!stamp.unchanged(m_path));
+        // a file in another folder is watched there
+        QTemporaryDir elsewhere;
+        const QString moved = elsewhere.filePath("ProjectOptions");
+        write(moved, "first map");
+        stamp.take(moved);
+        QVERIFY(stamp.unchanged(moved));
+        write(moved, "other map");
+        QVERIFY(!stamp.unchanged(moved));
+    }
+
+private:
+    // Changes the file as a change of the kind given would, its time before the change known.
+    void makeChange(Change change, const QDateTime &modified)
+    {
         switch (change) {
         case Change::InPlaceSameSize:
             write(m_path, "other map");
@@ -94,25 +156,8 @@ private slots:
             QVERIFY(QFile::remove(m_path));
             break;
         }
-        QVERIFY(!stamp.unchanged(m_path));
     }
 
-    void nothingTakenOrAnotherFile()
-    {
-        plat::FileStamp stamp;
-        QVERIFY(!stamp.unchanged(m_path));
-        const QString other = m_dir->filePath("other");
-        write(other, "first map");
-        stamp.take(m_path);
-        QVERIFY(!stamp.unchanged(other));
-        stamp.clear();
-        QVERIFY(!stamp.unchanged(m_path));
-        // a file that cannot be examined is never unchanged
-        stamp.take(m_dir->filePath("missing"));
-        QVERIFY(!stamp.unchanged(m_dir->filePath("missing")));
-    }
-
-private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 };
