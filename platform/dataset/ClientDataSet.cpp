@@ -513,6 +513,22 @@ void ClientDataSet::Impl::post()
         setState(DataSetState::Browse);
         return;
     }
+    const bool logging = logChanges && !master;
+    // An edit without the change log replaces the row: unless a key check must see both
+    // versions, the new bytes go over the old ones, in place when the row keeps its size.
+    const bool replacing = !inserting && !logging && store->orderKey == 0;
+    if (replacing) {
+        shown();
+        const int oldPos = cur;
+        Row &edited = (*rs)[std::size_t(editRow)];
+        if (!detail::overwriteInPlace(edited, layout(), touched, buffer)) {
+            rowBuilder.load(layout(), edited, &touched);
+            encodeTouched();
+            rowBuilder.finishInto(edited);
+        }
+        finishPost(false, oldPos, std::size_t(editRow));
+        return;
+    }
     detail::RowBuilder &builder = rowBuilder;
     if (inserting) {
         builder.reset(layout());
@@ -521,20 +537,7 @@ void ClientDataSet::Impl::post()
     } else {
         // The fields not set keep their stored bytes.
         builder.load(layout(), editedRow(), &touched);
-        for (int i = 0; i < d.size(); ++i) {
-            if (touched[std::size_t(i)])
-                detail::encodeValue(builder, layout(), i, buffer[std::size_t(i)]);
-        }
-    }
-    const bool logging = logChanges && !master;
-    // An edit without the change log replaces the row: unless a key check must see both
-    // versions, the new bytes go straight over the old ones.
-    if (!inserting && !logging && store->orderKey == 0) {
-        shown();
-        const int oldPos = cur;
-        builder.finishInto((*rs)[std::size_t(editRow)]);
-        finishPost(false, oldPos, std::size_t(editRow));
-        return;
+        encodeTouched();
     }
     Row row = builder.finish();
     checkUniqueKey(row, *rs, inserting ? -1 : editRow);
@@ -571,6 +574,14 @@ void ClientDataSet::Impl::post()
         }
     }
     finishPost(inserting, oldPos, index);
+}
+
+void ClientDataSet::Impl::encodeTouched()
+{
+    for (int i = 0; i < int(touched.size()); ++i) {
+        if (touched[std::size_t(i)])
+            detail::encodeValue(rowBuilder, layout(), i, buffer[std::size_t(i)]);
+    }
 }
 
 void ClientDataSet::Impl::finishPost(bool inserting, int oldPos, std::size_t index)

@@ -107,6 +107,7 @@ struct ClientDataSet::Impl
     // editing
     void startEdit(bool insert, bool append);
     void post();
+    void encodeTouched(); // the set fields of an edit into rowBuilder
     // The posted row (storage index) placed in the view, the record left and views told.
     void finishPost(bool inserting, int oldPos, std::size_t index);
     int placeInView(int oldPos, std::uint32_t index);

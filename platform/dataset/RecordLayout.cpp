@@ -4,6 +4,7 @@
 #include "platform/core/Characters.h"
 #include "platform/core/Exceptions.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <limits>
 
@@ -345,6 +346,96 @@ Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, 
     return Variant::null();
 }
 
+namespace {
+
+template <class T> void storeAt(char *p, T value)
+{
+    std::memcpy(p, &value, sizeof(T));
+}
+
+// Writes a value of a fixed-size kind into its slot's bytes.
+void storeFixed(char *p, const FieldSlot &slot, const Variant &value)
+{
+    switch (slot.kind) {
+    case SlotKind::Bool:
+        *p = value.toBoolean() ? 1 : 0;
+        break;
+    case SlotKind::I8:
+        storeAt(p, std::int8_t(value.toInt64()));
+        break;
+    case SlotKind::I16:
+        storeAt(p, std::int16_t(value.toInt64()));
+        break;
+    case SlotKind::I32:
+        storeAt(p, std::int32_t(value.toInt64()));
+        break;
+    case SlotKind::I64:
+        storeAt(p, std::int64_t(value.toInt64()));
+        break;
+    case SlotKind::U8:
+        storeAt(p, std::uint8_t(value.toInt64()));
+        break;
+    case SlotKind::U16:
+        storeAt(p, std::uint16_t(value.toInt64()));
+        break;
+    case SlotKind::U32:
+    case SlotKind::Nested:
+        storeAt(p, std::uint32_t(value.toInt64()));
+        break;
+    case SlotKind::F64:
+        storeAt(p, value.toDouble());
+        break;
+    case SlotKind::Dec64:
+        storeAt(p, std::int64_t(value.toDecimal().rescaled(slot.scale).mantissa()));
+        break;
+    case SlotKind::Dec128:
+        storeAt(p, value.toDecimal().rescaled(slot.scale).mantissa());
+        break;
+    case SlotKind::Date:
+        storeAt(p, std::int32_t(value.toDate().toJulianDay()));
+        break;
+    case SlotKind::Time:
+        storeAt(p, std::int32_t(value.toTime().msecsSinceStartOfDay()));
+        break;
+    case SlotKind::Stamp:
+    case SlotKind::StampOffset: {
+        const QDateTime dt = value.toDateTime();
+        storeAt(
+            p, std::int64_t(dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay()));
+        if (slot.kind == SlotKind::StampOffset)
+            std::memset(p + 8, 0, 2);
+        break;
+    }
+    case SlotKind::Ansi:
+    case SlotKind::Wide:
+    case SlotKind::Bytes:
+        break;
+    }
+}
+
+// The stored length word of wide text: its bytes' count and whether they are narrow.
+std::uint32_t wideLengthWord(QStringView text)
+{
+    const auto n = std::uint32_t(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x100)
+            return n * 2;
+    }
+    return n | NarrowText;
+}
+
+void storeWide(char *bytes, QStringView text, bool narrow)
+{
+    if (!narrow) {
+        std::memcpy(bytes, text.utf16(), std::size_t(text.size()) * 2);
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = char(text[i].unicode());
+}
+
+} // namespace
+
 void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Variant &value)
 {
     if (value.isMissing()) {
@@ -353,56 +444,6 @@ void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Var
     }
     const FieldSlot &slot = layout.fieldSlots[std::size_t(field)];
     switch (slot.kind) {
-    case SlotKind::Bool:
-        builder.set<char>(field, value.toBoolean() ? 1 : 0);
-        break;
-    case SlotKind::I8:
-        builder.set(field, std::int8_t(value.toInt64()));
-        break;
-    case SlotKind::I16:
-        builder.set(field, std::int16_t(value.toInt64()));
-        break;
-    case SlotKind::I32:
-        builder.set(field, std::int32_t(value.toInt64()));
-        break;
-    case SlotKind::I64:
-        builder.set(field, std::int64_t(value.toInt64()));
-        break;
-    case SlotKind::U8:
-        builder.set(field, std::uint8_t(value.toInt64()));
-        break;
-    case SlotKind::U16:
-        builder.set(field, std::uint16_t(value.toInt64()));
-        break;
-    case SlotKind::U32:
-        builder.set(field, std::uint32_t(value.toInt64()));
-        break;
-    case SlotKind::F64:
-        builder.set(field, value.toDouble());
-        break;
-    case SlotKind::Dec64:
-        builder.set(field, std::int64_t(value.toDecimal().rescaled(slot.scale).mantissa()));
-        break;
-    case SlotKind::Dec128:
-        builder.set(field, value.toDecimal().rescaled(slot.scale).mantissa());
-        break;
-    case SlotKind::Date:
-        builder.set(field, std::int32_t(value.toDate().toJulianDay()));
-        break;
-    case SlotKind::Time:
-        builder.set(field, std::int32_t(value.toTime().msecsSinceStartOfDay()));
-        break;
-    case SlotKind::Stamp:
-    case SlotKind::StampOffset: {
-        const QDateTime dt = value.toDateTime();
-        const std::int64_t stamp =
-            dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
-        char *p = builder.fixed(field);
-        std::memcpy(p, &stamp, 8);
-        if (slot.kind == SlotKind::StampOffset)
-            std::memset(p + 8, 0, 2);
-        break;
-    }
     case SlotKind::Ansi: {
         const QByteArray bytes = toAnsi(value.toText());
         builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
@@ -416,10 +457,48 @@ void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Var
         builder.setVar(field, bytes.constData(), std::size_t(bytes.size()));
         break;
     }
-    case SlotKind::Nested:
-        builder.set(field, std::uint32_t(value.toInt64()));
+    default:
+        storeFixed(builder.fixed(field), slot, value);
         break;
     }
+}
+
+bool overwriteInPlace(Row &row, const Layout &layout, const std::vector<std::uint8_t> &touched,
+                      const std::vector<Variant> &values)
+{
+    // Every value is seen to fit before any is written: a row is patched whole or rebuilt.
+    QVarLengthArray<QString, 4> texts;
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        if (!touched[std::size_t(i)])
+            continue;
+        const Variant &value = values[std::size_t(i)];
+        const FieldSlot &slot = layout.fieldSlots[std::size_t(i)];
+        if (value.isMissing())
+            return false;
+        if (!isVariable(slot.kind))
+            continue;
+        if (slot.kind != SlotKind::Wide || !hasValue(layout, row.data.get(), i))
+            return false;
+        texts.append(value.toText());
+        if (wideLengthWord(texts.last()) != loadAt<std::uint32_t>(row.data.get() + slot.offset + 4))
+            return false;
+    }
+    qsizetype text = 0;
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        if (!touched[std::size_t(i)])
+            continue;
+        const FieldSlot &slot = layout.fieldSlots[std::size_t(i)];
+        char *p = row.data.get() + slot.offset;
+        if (slot.kind == SlotKind::Wide) {
+            storeWide(row.data.get() + loadAt<std::uint32_t>(p), texts[text],
+                      isNarrow(row.data.get(), slot));
+            ++text;
+        } else {
+            row.data[std::size_t(i >> 3)] |= char(1 << (i & 7));
+            storeFixed(p, slot, values[std::size_t(i)]);
+        }
+    }
+    return true;
 }
 
 Variant convertForField(const FieldDef &def, const Variant &value)

@@ -142,6 +142,11 @@ private:
 Variant decodeValue(const Layout &layout, const FieldDef &def, const char *row, int field);
 // Stores an already converted value (see convertForField) into the builder.
 void encodeValue(RowBuilder &builder, const Layout &layout, int field, const Variant &value);
+// Writes the touched fields' converted values over the row's own bytes, when none changes the
+// row's size: a fixed value always fits, wide text when it takes the bytes of the text it
+// replaces. False, with the row untouched, when one does not fit.
+bool overwriteInPlace(Row &row, const Layout &layout, const std::vector<std::uint8_t> &touched,
+                      const std::vector<Variant> &values);
 // Converts a value to the kind a field holds; ConversionError when it cannot. Empty and Null give
 // Null.
 Variant convertForField(const FieldDef &def, const Variant &value);

@@ -77,6 +77,8 @@ private slots:
     void editingKeepsTheOrderOfAFullSort();
     void editReplacesOnlyTheFieldsSet_data();
     void editReplacesOnlyTheFieldsSet();
+    void editOfSeveralFieldsStoresEveryValueSet_data();
+    void editOfSeveralFieldsStoresEveryValueSet();
     void editedRowLeavesTheFilterOnItsField_data();
     void editedRowLeavesTheFilterOnItsField();
     void masterPostKeepsItsDetailWhereItIs_data();
@@ -998,6 +1000,12 @@ void TestClientDataSet::editReplacesOnlyTheFieldsSet_data()
         row("text set empty") << "A"
                               << "";
         row("wide text, not Latin-1") << "W" << QString::fromUtf8("\u0417\u0432\u0435");
+        row("wide text of the same length") << "W"
+                                            << "vier";
+        // four bytes as "zwei" takes, but two characters a byte pair each
+        row("wide text, not Latin-1, as many bytes") << "W" << QString::fromUtf8("\u0417\u0432");
+        row("wide text cleared") << "W"
+                                 << "<null>";
         row("number") << "N"
                       << "42";
         row("number cleared") << "N"
@@ -1063,6 +1071,48 @@ void TestClientDataSet::editReplacesOnlyTheFieldsSet()
     expected[2 * ds.FieldCount() + ds.FieldByName("N")->Index()] = QStringLiteral("8");
     QCOMPARE(allValues(ds), expected);
     // The packet carries the same values.
+    ClientDataSet back;
+    back.SetXMLData(ds.XMLData());
+    QCOMPARE(allValues(back), expected);
+}
+
+void TestClientDataSet::editOfSeveralFieldsStoresEveryValueSet_data()
+{
+    // Row 2 is edited: some of the fields set keep the row's size and some may not.
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QStringList>("assignments");
+    for (bool logged : {false, true}) {
+        const char *log = logged ? ", logged" : "";
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, log) << logged;
+        };
+        row("number and text of the same length") << QStringList{"N=42", "W=vier"};
+        row("number, then longer text") << QStringList{"N=42", "W=dreizehn"};
+        row("longer text, then a number") << QStringList{"W=dreizehn", "AMT=-7.50"};
+        row("text of the same length, then 8-bit text") << QStringList{"W=vier", "A=xyz"};
+        row("decimal, then text not Latin-1")
+            << QStringList{"AMT=-7.50", QString::fromUtf8("W=\u0417\u0432")};
+        row("text of the same length, then Null text set") << QStringList{"W=vier", "Z=zed"};
+    }
+}
+
+void TestClientDataSet::editOfSeveralFieldsStoresEveryValueSet()
+{
+    QFETCH(bool, logged);
+    QFETCH(QStringList, assignments);
+    ClientDataSet ds;
+    defineMixedRows(ds, logged);
+    QStringList expected = allValues(ds);
+    ds.SetRecNo(2);
+    ds.Edit();
+    for (const QString &assignment : assignments) {
+        const QString field = assignment.section(u'=', 0, 0);
+        const QString value = assignment.section(u'=', 1);
+        ds.FieldByName(field)->SetAsString(value);
+        expected[ds.FieldCount() + ds.FieldByName(field)->Index()] = value;
+    }
+    ds.Post();
+    QCOMPARE(allValues(ds), expected);
     ClientDataSet back;
     back.SetXMLData(ds.XMLData());
     QCOMPARE(allValues(back), expected);
