@@ -131,6 +131,9 @@ int main(int argc, char **argv)
     const int before = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PI");
     const int linesBefore = countWhere(app, "SELECT COUNT(*) AS N FROM PH_PIDTL");
 
+    // Shown as the program shows it, so that the grids' painting is part of every figure.
+    app.main->resize(1400, 900);
+    app.main->show();
     auto *w = app.open<TfmQuarn>(QStringLiteral("dxbb_PH_PI"));
     if (!w)
         return fail(QStringLiteral("the purchase invoice window did not open"));

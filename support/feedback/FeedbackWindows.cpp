@@ -1,5 +1,6 @@
 #include "support/feedback/FeedbackWindows.h"
 
+#include "platform/widgets/PaintPacer.h"
 #include "platform/widgets/ScreenFrame.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <memory>
 
 QPointer<WaitMessageWindow> WaitMessageForm;
 QPointer<ProgressWindow> ProgressForm;
@@ -18,6 +20,9 @@ constexpr int OuterWidth = 300;
 constexpr int OuterHeight = 80;
 
 QPointer<QWidget> g_mainWindow;
+// One pacer while any feedback window is up: the wait and the progress window may both be.
+int g_feedbackWindows = 0;
+std::unique_ptr<plat::PaintPacer> g_pacer;
 
 QWidget *feedbackMainWindow()
 {
@@ -61,6 +66,16 @@ void place(QDialog *window)
 FeedbackWindow::FeedbackWindow()
 {
     prepare(this);
+    if (g_feedbackWindows++ == 0)
+        g_pacer = std::make_unique<plat::PaintPacer>();
+    // the feedback itself is painted as its window decides (see WaitMessageWindow::setText)
+    g_pacer->leaveAlone(this);
+}
+
+FeedbackWindow::~FeedbackWindow()
+{
+    if (--g_feedbackWindows == 0)
+        g_pacer.reset();
 }
 
 void FeedbackWindow::reject() {}

@@ -8,12 +8,15 @@
 class QProgressBar;
 
 // A feedback window lives exactly as long as the action that shows it: the user cannot close
-// it, neither with Escape nor from the window manager; the action frees it.
+// it, neither with Escape nor from the window manager; the action frees it. While one is up, the
+// application's windows repaint at a pace (plat::PaintPacer), since the action lets events
+// through far more often than a screen shows frames.
 class FeedbackWindow : public QDialog
 {
     Q_OBJECT
 public:
     FeedbackWindow();
+    ~FeedbackWindow() override;
     void reject() override;
 
 protected:

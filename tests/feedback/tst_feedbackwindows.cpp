@@ -1,5 +1,6 @@
 #include "support/feedback/FeedbackWindows.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QTest>
@@ -162,6 +163,44 @@ private slots:
                 ShowWaitMessage(QStringLiteral("Verifying Document..."), QStringLiteral("==> x"));
             QVERIFY2(ran, "a click queued while the action runs is handled at the next update");
         }
+    }
+
+    // An action updates its feedback window per document, thousands a second: the other windows
+    // repaint what changed once a frame meanwhile, and at once again when the action ends.
+    void otherWindowsRepaintAtAPaceWhileFeedbackIsUp_data()
+    {
+        QTest::addColumn<bool>("progress");
+        QTest::newRow("wait message") << false;
+        QTest::newRow("progress window") << true;
+    }
+    void otherWindowsRepaintAtAPaceWhileFeedbackIsUp()
+    {
+        QFETCH(bool, progress);
+        QVERIFY(QTest::qWaitForWindowExposed(&m_main));
+        PaintCounter paints;
+        m_main.installEventFilter(&paints);
+        QElapsedTimer clock;
+        clock.start();
+        constexpr int Documents = 300;
+        for (int document = 1; document <= Documents; ++document) {
+            m_main.update();
+            if (progress)
+                ShowProgressWindow(QStringLiteral("Updating Database..."), Documents, document);
+            else
+                ShowWaitMessage(QStringLiteral("Verifying Document..."),
+                                QStringLiteral("==> IV-%1").arg(document));
+        }
+        const qint64 frames = clock.elapsed() / FrameMilliseconds;
+        QVERIFY2(
+            paints.count <= frames + 2,
+            qPrintable(QStringLiteral("%1 repaints in %2 frames").arg(paints.count).arg(frames)));
+        FreeWaitMessageForm();
+        FreeProgressForm();
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        m_main.update();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.count, 1);
     }
 
 private:
