@@ -185,16 +185,22 @@ void ChangeDocumentCodes(plat::ClientDataSet *master, plat::ClientDataSet *lines
 {
     master->First();
     try {
+        // Each field is found once, not for every one of thousands of documents and lines.
+        plat::Field *code = nullptr;
+        plat::Field *lineTax = nullptr;
         while (!master->Eof()) {
             master->Edit();
-            setCode(*master->FieldByName(QStringLiteral("Code")));
+            if (!code)
+                code = master->FieldByName(QStringLiteral("Code"));
+            setCode(*code);
             lines->First();
             while (!lines->Eof()) {
-                const QString tax = lines->FieldByName(QStringLiteral("Tax"))->AsString();
+                if (!lineTax)
+                    lineTax = lines->FieldByName(QStringLiteral("Tax"));
+                const QString tax = lineTax->AsString();
                 if (!tax.trimmed().isEmpty()) {
                     lines->Edit();
-                    lines->FieldByName(QStringLiteral("Tax"))
-                        ->SetAsString(fmMain->GetTaxCode(tax, taxColumn));
+                    lineTax->SetAsString(fmMain->GetTaxCode(tax, taxColumn));
                     lines->Post();
                 }
                 lines->Next();

@@ -26,8 +26,11 @@ PaintPacer::PaintPacer()
 
 PaintPacer::~PaintPacer()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
-    askHeldWindows(false);
+    // A pacer left to the end of the program may outlive the application object.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        application->removeEventFilter(this);
+        askHeldWindows(false);
+    }
 }
 
 void PaintPacer::leaveAlone(QWidget *window)
