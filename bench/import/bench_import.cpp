@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,11 @@ int main(int argc, char **argv)
 
     // Clicks a button of the window, with the grids quiet when asked; the time taken.
     const auto timedClick = [&](QPushButton *button, bool quiet) {
+        // The window as a user sees it before a click: what the last step left is painted.
+        for (int pass = 0; pass < 10; ++pass) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
         QElapsedTimer clock;
         clock.start();
         if (quiet) {
