@@ -107,6 +107,8 @@ private slots:
     void heldRepaintIsMade()
     {
         QFETCH(bool, pacerGoes);
+        // A slow window, so that its pause outlasts any hold-up of a busy machine between passes.
+        m_window->paintMilliseconds = 50;
         auto pacer = std::make_unique<PaintPacer>();
         m_window->text = QStringLiteral("first");
         m_window->update();
@@ -125,6 +127,7 @@ private slots:
         }
         // Later changes are painted as before.
         pacer.reset();
+        m_window->paintMilliseconds = 0;
         m_window->text = QStringLiteral("after");
         m_window->update();
         QCoreApplication::processEvents();
