@@ -10,7 +10,7 @@
 //
 // --quiet-grids keeps the grids from following the rows during Change and Post (the datasets'
 // controls are disabled around the two clicks), to show what the grids cost there. After the
-// first Change, Change runs again five times each way in turn, and the grids' share is printed.
+// first Change, Change runs again nine times each way in turn, and the grids' share is printed.
 
 #include "DocumentWindowFixture.h"
 #include "LargeArchive.h"
@@ -186,19 +186,28 @@ int main(int argc, char **argv)
     report("change", documents, change);
 
     // The same Change again, with the grids following and quiet in turn, in this one process:
-    // the grids' share without the differences between runs. The tax map maps nothing twice, so
-    // every pass does the same work.
+    // the grids' share without the differences between runs. Each pair runs back to back, the
+    // one or the other first, so that its ratio sees one state of the machine. The tax map maps
+    // nothing twice, so every pass does the same work.
+    constexpr int kPairs = 9;
     QList<qint64> following, quiet;
-    for (const bool quietFirst : {false, true, false, true, false}) {
+    QList<double> ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        qint64 taken[2] = {};
+        const bool quietFirst = pair % 2 == 1;
         for (const bool quietNow : {quietFirst, !quietFirst})
-            (quietNow ? quiet : following) << timedClick(w->btnChange, quietNow);
+            taken[quietNow] = timedClick(w->btnChange, quietNow);
+        following << taken[0];
+        quiet << taken[1];
+        ratios << double(taken[0]) / double(taken[1]);
     }
     std::sort(following.begin(), following.end());
     std::sort(quiet.begin(), quiet.end());
-    std::printf("import change again: grids following %.1f ms, quiet %.1f ms (medians of 5, in "
-                "turn), %.2f of the quiet time\n",
-                double(following[2]) / 1e6, double(quiet[2]) / 1e6,
-                double(following[2]) / double(quiet[2]));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("import change again: grids following %.1f ms, quiet %.1f ms (medians of %d, in "
+                "turn), %.2f of the quiet time (median of the pairs)\n",
+                double(following[kPairs / 2]) / 1e6, double(quiet[kPairs / 2]) / 1e6, kPairs,
+                ratios[kPairs / 2]);
 
     const qint64 verify = timedClick(w->btnVerify, false);
     const int passed = marked(w->cdsMain);

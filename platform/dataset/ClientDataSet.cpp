@@ -794,8 +794,11 @@ void ClientDataSet::Impl::notifyCurrent()
 void ClientDataSet::Impl::setState(DataSetState newState)
 {
     state = newState;
-    if (disableCount == 0)
-        emit q->stateChanged(newState);
+    if (disableCount > 0)
+        return;
+    emit q->stateChanged(newState);
+    if (newState == DataSetState::Insert)
+        emit q->insertStarted();
 }
 
 void ClientDataSet::Impl::scrolled()
@@ -1175,6 +1178,8 @@ void ClientDataSet::EnableControls()
         emit dataReset();
     }
     emit stateChanged(d->state);
+    if (d->state == DataSetState::Insert)
+        emit insertStarted();
     emit currentChanged(d->cur);
 }
 

@@ -149,6 +149,9 @@ signals:
     void rowChanged(int row);
     void currentChanged(int row);
     void stateChanged(plat::DataSetState state);
+    // A record is being inserted or appended (told after stateChanged): for a view that leaves
+    // the other state changes aside for a while.
+    void insertStarted();
     // A field of the record being edited or inserted was set (not yet posted).
     void fieldChanged(int fieldIndex);
 

@@ -49,6 +49,7 @@ void DataSetModel::setDataSet(ClientDataSet *dataSet)
 void DataSetModel::setColumns(const QList<GridColumn> &columns)
 {
     m_resetHeld = false;
+    resumeStateNotices();
     m_heldFirst = m_heldLast = -1;
     beginResetModel();
     m_columns = columns;
@@ -72,7 +73,8 @@ void DataSetModel::connectDataSet()
     connect(m_dataSet, &ClientDataSet::dataReset, this, &DataSetModel::onDataReset);
     connect(m_dataSet, &ClientDataSet::rowInserted, this, &DataSetModel::onRowInserted);
     connect(m_dataSet, &ClientDataSet::rowRemoved, this, &DataSetModel::onRowRemoved);
-    connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
+    m_stateNoticesOff = true;
+    resumeStateNotices();
     connectRowNotices();
     connect(m_dataSet, &QObject::destroyed, this, [this] {
         m_resetHeld = false;
@@ -114,6 +116,32 @@ void DataSetModel::stopRowNotices()
     m_rowNoticesOff = true;
     for (const QMetaObject::Connection &notice : std::as_const(m_rowNotices))
         disconnect(notice);
+}
+
+void DataSetModel::stopStateNotices()
+{
+    if (m_stateNoticesOff || !m_dataSet)
+        return;
+    m_stateNoticesOff = true;
+    disconnect(m_stateNotice);
+    m_insertNotice =
+        connect(m_dataSet, &ClientDataSet::insertStarted, this, &DataSetModel::onInsertStarted);
+}
+
+bool DataSetModel::resumeStateNotices()
+{
+    if (!m_stateNoticesOff || !m_dataSet)
+        return false;
+    m_stateNoticesOff = false;
+    disconnect(m_insertNotice);
+    m_stateNotice =
+        connect(m_dataSet, &ClientDataSet::stateChanged, this, &DataSetModel::onStateChanged);
+    return true;
+}
+
+void DataSetModel::onInsertStarted()
+{
+    onStateChanged(DataSetState::Insert);
 }
 
 void DataSetModel::indicateCurrentRecord()
@@ -466,6 +494,9 @@ void DataSetModel::onDataReset()
     m_heldFirst = m_heldLast = -1;
     if (m_rowChangesHeld) {
         m_resetHeld = true;
+        // The reset shows every row as it is then: until it is told, the rows' edits, thousands
+        // in an action, need not be heard one by one, only a new row's start.
+        stopStateNotices();
         return;
     }
     resetToDataSet();
@@ -475,6 +506,7 @@ void DataSetModel::resetToDataSet()
 {
     // the reset shows every row anew, and what changes after it is told again row by row
     m_resetHeld = false;
+    resumeStateNotices();
     if (m_rowNoticesOff && m_dataSet)
         connectRowNotices();
     m_heldFirst = m_heldLast = -1;

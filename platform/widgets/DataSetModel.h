@@ -123,6 +123,10 @@ private:
     bool resumeRowNotices();
     void connectRowNotices();
     void stopRowNotices();
+    // While a reset is held, of the state changes only an insert's start is heard.
+    void stopStateNotices();
+    bool resumeStateNotices();
+    void onInsertStarted();
     // The row indicator is header data; a walk over thousands of records would make the views lay
     // their row headers out at every step, so its changes are told together once events run.
     void indicatorChanged(int row);
@@ -151,6 +155,9 @@ private:
     bool m_resetHeld = false;     // the table was replaced while row changes were held
     bool m_rowNoticesOff = false; // the single rows' notices are left aside while held
     QList<QMetaObject::Connection> m_rowNotices;
+    bool m_stateNoticesOff = false; // only insertStarted is heard, while a reset is held
+    QMetaObject::Connection m_stateNotice;
+    QMetaObject::Connection m_insertNotice;
 };
 
 } // namespace plat

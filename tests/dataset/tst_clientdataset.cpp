@@ -501,14 +501,17 @@ void TestClientDataSet::signalsForViews()
     QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
     QSignalSpy current(&ds, &ClientDataSet::currentChanged);
     QSignalSpy reset(&ds, &ClientDataSet::dataReset);
+    QSignalSpy started(&ds, &ClientDataSet::insertStarted);
     appendTax(ds, "C", "3");
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted.at(0).at(0).toInt(), 2);
+    QCOMPARE(started.size(), 1);
     ds.First();
     QCOMPARE(current.last().at(0).toInt(), 0);
     ds.Edit();
     ds.FieldByName("PHTax")->SetAsString("x");
     ds.Post();
+    QCOMPARE(started.size(), 1);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 0);
     ds.Next();
@@ -544,6 +547,16 @@ void TestClientDataSet::disabledControlsEmitOneResetAtTheEnd()
     QCOMPARE(current.at(0).at(0).toInt(), 0);
     ds.EnableControls(); // unbalanced: nothing
     QCOMPARE(reset.size(), 1);
+
+    // a record still being inserted when the controls come back is told as started then
+    QSignalSpy started(&ds, &ClientDataSet::insertStarted);
+    ds.DisableControls();
+    ds.Append();
+    QCOMPARE(started.size(), 0);
+    ds.EnableControls();
+    QCOMPARE(started.size(), 1);
+    ds.Cancel();
+    QCOMPARE(started.size(), 1);
 }
 
 void TestClientDataSet::hooksAndDefaults()

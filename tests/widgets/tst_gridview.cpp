@@ -800,6 +800,42 @@ private slots:
         QCOMPARE(proxy.rowCount(), 49);
     }
 
+    // A detail table replaced while row changes are held is told once, when the view asks; a
+    // line started meanwhile is a structural change, told at once with the table it joins, and
+    // what is done to it after that is heard again.
+    void lineStartedWhileADetailResetIsHeldIsShownAtOnce()
+    {
+        auto ds = makeDocumentDataSet();
+        fill(*ds);
+        plat::ClientDataSet *lines = detailOf(*ds);
+        plat::DataSetModel model(lines, detailColumns());
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy shown(&model, &plat::DataSetModel::newRowShown);
+        model.holdNotices(0, true);
+
+        ds->Next(); // D-002, one line
+        lines->Edit();
+        lines->FieldByName("AMOUNT")->SetValue(plat::Variant(-21.0));
+        lines->Post();
+        QCOMPARE(resets.count(), 0);
+
+        lines->Append();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.pendingRow(), 1);
+        QCOMPARE(model.value(0, 2).toDouble(), -21.0);
+
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        lines->Cancel();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.pendingRow(), -1);
+        model.releaseNotices();
+        QCOMPARE(resets.count(), 1);
+    }
+
     // A record edited in code out of a filtered view: the edit stays the code's to post, and
     // the view goes on showing every other row that passes.
     void recordEditedOutOfAFilteredView()
