@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,4 +138,35 @@ qint64 timeRawInserts(const QString &companyDatabase, const QString &copyPath,
     sqlite3_finalize(line);
     sqlite3_close(db);
     return ns;
+}
+
+qint64 timeRawInsertsApart(const QString &companyDatabase, const QString &copyPath,
+                           const QString &docTable, plat::ClientDataSet &master,
+                           plat::ClientDataSet &lines)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const qint64 ns = timeRawInserts(companyDatabase, copyPath, docTable, master, lines);
+        const bool written = write(pipeEnds[1], &ns, sizeof ns) == sizeof ns;
+        std::fflush(nullptr);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    qint64 ns = -1;
+    if (read(pipeEnds[0], &ns, sizeof ns) != sizeof ns)
+        ns = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ns : -1;
 }

@@ -13,3 +13,9 @@ class ClientDataSet;
 qint64 timeRawInserts(const QString &companyDatabase, const QString &copyPath,
                       const QString &docTable, plat::ClientDataSet &master,
                       plat::ClientDataSet &lines);
+
+// The same in a child process: the program's memory holds nothing of SQLite's, and its datasets
+// stay where they were.
+qint64 timeRawInsertsApart(const QString &companyDatabase, const QString &copyPath,
+                           const QString &docTable, plat::ClientDataSet &master,
+                           plat::ClientDataSet &lines);

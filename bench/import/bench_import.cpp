@@ -218,14 +218,12 @@ int main(int argc, char **argv)
                         .arg(w->cdsMain->FieldByName("Status")->AsString().trimmed()));
     report("verify", documents, verify);
 
-    // The raw inserts are the benchmark's own work: the peak leaves them out.
-    const qint64 peakBeforeRaw = statusKilobytes("VmHWM");
-    const qint64 raw = timeRawInserts(app.company.databasePath(), app.dir.filePath("raw.db"),
-                                      QStringLiteral("PH_PI"), *w->cdsMain, *w->cdsDtl);
+    // The raw inserts are the benchmark's own work, kept out of the program's memory.
+    const qint64 raw = timeRawInsertsApart(app.company.databasePath(), app.dir.filePath("raw.db"),
+                                           QStringLiteral("PH_PI"), *w->cdsMain, *w->cdsDtl);
     if (raw < 0)
         return fail(QStringLiteral("the raw inserts failed"));
     report("raw inserts", documents, raw);
-    resetPeakMemory();
 
     const qint64 post = timedClick(w->btnPost, quietGrids);
     if (!app.prompts.errors.isEmpty() || app.prompts.informations.last() != kPosted)
@@ -246,7 +244,7 @@ int main(int argc, char **argv)
                 "post)\n",
                 documents, double(whole) / 1e9);
 
-    const qint64 peak = std::max(peakBeforeRaw, statusKilobytes("VmHWM"));
+    const qint64 peak = statusKilobytes("VmHWM");
     std::printf("import peak memory: VmHWM %lld kB, archive %lld bytes uncompressed "
                 "(%.1f MB, %lld bytes deflated), %.2f of the XML\n",
                 peak, archive.uncompressedBytes,

@@ -72,18 +72,18 @@ SlotKind slotKindOf(const FieldDef &def, int &width)
     case FieldType::FixedChar:
     case FieldType::Guid:
     case FieldType::Memo:
-        width = 8;
+        width = 4;
         return SlotKind::Ansi;
     case FieldType::WideString:
     case FieldType::FixedWideChar:
     case FieldType::WideMemo:
-        width = 8;
+        width = 4;
         return SlotKind::Wide;
     case FieldType::DataSet:
         width = 4;
         return SlotKind::Nested;
     default:
-        width = 8;
+        width = 4;
         return SlotKind::Bytes;
     }
 }
@@ -193,6 +193,16 @@ std::shared_ptr<const Layout> Layout::build(const FieldDefs &defs)
         layout->fieldSlots.push_back(slot);
     }
     layout->fixedSize = offset;
+    std::uint32_t previousEnd = 0;
+    for (int i = 0; i < layout->fieldCount; ++i) {
+        FieldSlot &slot = layout->fieldSlots[std::size_t(i)];
+        if (!isVariable(slot.kind))
+            continue;
+        slot.previousEnd = previousEnd;
+        slot.fixedEnd = layout->fixedSize;
+        previousEnd = slot.offset;
+        layout->variableFields.push_back(i);
+    }
     return layout;
 }
 
@@ -201,6 +211,7 @@ void RowBuilder::reset(const Layout &layout)
     m_layout = &layout;
     m_fixed.assign(layout.fixedSize, 0);
     m_var.clear();
+    m_pieces.assign(std::size_t(layout.fieldCount), VarPiece());
 }
 
 void RowBuilder::load(const Layout &layout, const Row &row, const std::vector<std::uint8_t> *skip)
@@ -208,15 +219,13 @@ void RowBuilder::load(const Layout &layout, const Row &row, const std::vector<st
     m_layout = &layout;
     m_fixed.assign(row.data.get(), row.data.get() + layout.fixedSize);
     m_var.clear();
-    // Variable values are re-appended so that replaced ones leave no garbage behind.
-    for (int i = 0; i < layout.fieldCount; ++i) {
-        const FieldSlot &slot = layout.fieldSlots[i];
-        if (skip && (*skip)[std::size_t(i)])
+    m_pieces.assign(std::size_t(layout.fieldCount), VarPiece());
+    for (int i : layout.variableFields) {
+        if ((skip && (*skip)[std::size_t(i)]) || !hasValue(layout, row.data.get(), i))
             continue;
-        if (isVariable(slot.kind) && hasValue(layout, row.data.get(), i)) {
-            const QByteArrayView bytes = varBytes(row.data.get(), slot);
-            setVar(i, bytes.data(), std::size_t(bytes.size()), isNarrow(row.data.get(), slot));
-        }
+        const FieldSlot &slot = layout.fieldSlots[std::size_t(i)];
+        const QByteArrayView bytes = varBytes(row.data.get(), slot);
+        setVar(i, bytes.data(), std::size_t(bytes.size()), isNarrow(row.data.get(), slot));
     }
 }
 
@@ -239,15 +248,12 @@ char *RowBuilder::fixed(int field)
 
 void RowBuilder::setVar(int field, const char *data, std::size_t size, bool narrow)
 {
-    // The length's top bit is the narrow mark; a row is at most 4 GiB in any case.
-    if (size >= NarrowText || m_var.size() + size >= std::numeric_limits<std::uint32_t>::max())
+    // The end's top bit is the narrow mark: a row is under 2 GiB.
+    if (size >= NarrowText || m_fixed.size() + m_var.size() + size >= NarrowText)
         throw DatasetError(QStringLiteral("Insufficient memory for this operation."));
-    char *slot = fixed(field);
-    const auto off = std::uint32_t(m_var.size());
-    const auto len = std::uint32_t(size) | (narrow ? NarrowText : 0);
+    m_fixed[std::size_t(field >> 3)] |= char(1 << (field & 7));
+    m_pieces[std::size_t(field)] = {std::uint32_t(m_var.size()), std::uint32_t(size), narrow};
     m_var.insert(m_var.end(), data, data + size);
-    std::memcpy(slot, &off, 4); // relative to the variable area until finish()
-    std::memcpy(slot + 4, &len, 4);
 }
 
 void RowBuilder::setWide(int field, QStringView text)
@@ -274,22 +280,31 @@ Row RowBuilder::finish()
 
 void RowBuilder::finishInto(Row &row)
 {
-    const auto size = std::uint32_t(m_fixed.size() + m_var.size());
+    // Only the values set last are taken, in field order: a value set twice leaves nothing.
+    const Layout &layout = *m_layout;
+    auto size = std::uint32_t(m_fixed.size());
+    for (int i : layout.variableFields) {
+        if (hasValue(layout, m_fixed.data(), i))
+            size += m_pieces[std::size_t(i)].length;
+    }
     if (!row.data || row.size != size) {
         row.data.reset(new char[size]);
         row.size = size;
     }
+    char *data = row.data.get();
     if (!m_fixed.empty()) // a table may have no fields at all
-        std::memcpy(row.data.get(), m_fixed.data(), m_fixed.size());
-    if (!m_var.empty())
-        std::memcpy(row.data.get() + m_fixed.size(), m_var.data(), m_var.size());
-    const auto base = std::uint32_t(m_fixed.size());
-    for (int i = 0; i < m_layout->fieldCount; ++i) {
-        const FieldSlot &slot = m_layout->fieldSlots[std::size_t(i)];
-        if (isVariable(slot.kind) && hasValue(*m_layout, row.data.get(), i)) {
-            const std::uint32_t off = loadAt<std::uint32_t>(row.data.get() + slot.offset) + base;
-            std::memcpy(row.data.get() + slot.offset, &off, 4);
+        std::memcpy(data, m_fixed.data(), m_fixed.size());
+    auto end = std::uint32_t(m_fixed.size());
+    for (int i : layout.variableFields) {
+        std::uint32_t word = end;
+        if (hasValue(layout, data, i)) {
+            const VarPiece &piece = m_pieces[std::size_t(i)];
+            if (piece.length > 0)
+                std::memcpy(data + end, m_var.data() + piece.offset, piece.length);
+            end += piece.length;
+            word = end | (piece.narrow ? NarrowText : 0);
         }
+        std::memcpy(data + layout.fieldSlots[std::size_t(i)].offset, &word, 4);
     }
 }
 
@@ -413,7 +428,7 @@ void storeFixed(char *p, const FieldSlot &slot, const Variant &value)
     }
 }
 
-// The stored length word of wide text: its bytes' count and whether they are narrow.
+// Wide text's bytes' count with the narrow mark, as a row holds them.
 std::uint32_t wideLengthWord(QStringView text)
 {
     const auto n = std::uint32_t(text.size());
@@ -480,7 +495,9 @@ bool overwriteInPlace(Row &row, const Layout &layout, const std::vector<std::uin
         if (slot.kind != SlotKind::Wide || !hasValue(layout, row.data.get(), i))
             return false;
         texts.append(value.toText());
-        if (wideLengthWord(texts.last()) != loadAt<std::uint32_t>(row.data.get() + slot.offset + 4))
+        const std::uint32_t stored = std::uint32_t(varBytes(row.data.get(), slot).size()) |
+                                     (isNarrow(row.data.get(), slot) ? NarrowText : 0);
+        if (wideLengthWord(texts.last()) != stored)
             return false;
     }
     qsizetype text = 0;
@@ -490,8 +507,8 @@ bool overwriteInPlace(Row &row, const Layout &layout, const std::vector<std::uin
         const FieldSlot &slot = layout.fieldSlots[std::size_t(i)];
         char *p = row.data.get() + slot.offset;
         if (slot.kind == SlotKind::Wide) {
-            storeWide(row.data.get() + loadAt<std::uint32_t>(p), texts[text],
-                      isNarrow(row.data.get(), slot));
+            const qsizetype at = varBytes(row.data.get(), slot).data() - row.data.get();
+            storeWide(row.data.get() + at, texts[text], isNarrow(row.data.get(), slot));
             ++text;
         } else {
             row.data[std::size_t(i >> 3)] |= char(1 << (i & 7));

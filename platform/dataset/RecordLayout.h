@@ -43,17 +43,24 @@ struct FieldSlot
     int scale = 0;
     bool openScale = false; // written without trailing zeros
     int nestedIndex = -1;   // which child store, for nested fields
+    // A variable value's bytes start where the previous variable value's end: its slot is at
+    // previousEnd (0 when this is the first variable field, whose bytes start at fixedEnd).
+    std::uint32_t previousEnd = 0;
+    std::uint32_t fixedEnd = 0;
 };
 
 // A row is one allocation: a presence bitmap (bit set = the field holds a value), the fixed slots,
-// then the bytes of variable values. A variable slot holds the offset and length of its bytes.
+// then the bytes of variable values in field order. A variable slot holds where its bytes end, so
+// that thousands of rows of many text fields spend four bytes a field on finding them; an absent
+// value ends where the one before it did.
 struct Layout
 {
     int fieldCount = 0;
     std::uint32_t bitmapBytes = 0;
     std::uint32_t fixedSize = 0; // bitmap + fixed slots
     std::vector<FieldSlot> fieldSlots;
-    std::vector<int> nestedFields; // field indexes of nested fields, in order
+    std::vector<int> nestedFields;   // field indexes of nested fields, in order
+    std::vector<int> variableFields; // field indexes of variable values, in order
 
     static std::shared_ptr<const Layout> build(const FieldDefs &defs);
 };
@@ -85,21 +92,23 @@ template <class T> T loadAt(const char *p)
 }
 
 // Wide text whose characters all lie below U+0100 (most text of most books) is held one byte a
-// character, half of what UTF-16 takes; this bit of the value's length says so.
+// character, half of what UTF-16 takes; this bit of the value's end says so.
 constexpr std::uint32_t NarrowText = 0x80000000u;
 
 // The bytes of a variable value.
 inline QByteArrayView varBytes(const char *row, const FieldSlot &slot)
 {
-    const auto off = loadAt<std::uint32_t>(row + slot.offset);
-    const auto len = loadAt<std::uint32_t>(row + slot.offset + 4) & ~NarrowText;
-    return QByteArrayView(row + off, len);
+    const std::uint32_t begin = slot.previousEnd != 0
+                                    ? loadAt<std::uint32_t>(row + slot.previousEnd) & ~NarrowText
+                                    : slot.fixedEnd;
+    const std::uint32_t end = loadAt<std::uint32_t>(row + slot.offset) & ~NarrowText;
+    return QByteArrayView(row + begin, end - begin);
 }
 
 // Whether a wide value's bytes are Latin-1, one a character, rather than UTF-16.
 inline bool isNarrow(const char *row, const FieldSlot &slot)
 {
-    return (loadAt<std::uint32_t>(row + slot.offset + 4) & NarrowText) != 0;
+    return (loadAt<std::uint32_t>(row + slot.offset) & NarrowText) != 0;
 }
 
 // The text of a wide value.
@@ -132,10 +141,19 @@ public:
               const std::vector<std::uint8_t> *skip = nullptr);
 
 private:
+    // Where a variable value's bytes lie in m_var until the row is finished.
+    struct VarPiece
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool narrow = false;
+    };
+
     const Layout *m_layout = nullptr;
     std::vector<char> m_fixed;
     std::vector<char> m_var;
-    std::vector<char> m_narrow; // Latin-1 bytes of the text being set
+    std::vector<VarPiece> m_pieces; // per field
+    std::vector<char> m_narrow;     // Latin-1 bytes of the text being set
 };
 
 // Value of a field of a packed row (Null when absent).
