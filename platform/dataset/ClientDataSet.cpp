@@ -554,6 +554,10 @@ void ClientDataSet::Impl::post()
             row.ordinal = store->takeEndOrdinal(group);
         }
         row.state = logging ? std::uint8_t(RowInserted) : std::uint8_t(0);
+        // A document's lines come one at a time: thousands of small groups grow by half, not
+        // double, and keep little room unused.
+        if (master && rs->size() == rs->capacity())
+            rs->reserve(rs->size() + std::max<std::size_t>(4, rs->size() / 2));
         rs->push_back(std::move(row));
         index = rs->size() - 1;
         if (logging)
