@@ -6,6 +6,7 @@
 #include "platform/dataset/PacketWriter.h"
 
 #include <QFile>
+#include <QMetaMethod>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -385,7 +386,7 @@ void ClientDataSet::Impl::setValue(int index, const Variant &value)
     if (state == DataSetState::Edit)
         touched[std::size_t(index)] = 1;
     modified = true;
-    if (disableCount == 0)
+    if (disableCount == 0 && heard(FieldNotice))
         emit q->fieldChanged(index);
 }
 
@@ -783,16 +784,16 @@ void ClientDataSet::Impl::notifyRow(int kind, int row)
         emit q->rowRemoved(row);
         break;
     default:
-        emit q->rowChanged(row);
+        if (heard(RowChangedNotice))
+            emit q->rowChanged(row);
         break;
     }
 }
 
 void ClientDataSet::Impl::notifyCurrent()
 {
-    if (disableCount > 0)
-        return;
-    emit q->currentChanged(cur);
+    if (disableCount == 0 && heard(CurrentNotice))
+        emit q->currentChanged(cur);
 }
 
 void ClientDataSet::Impl::setState(DataSetState newState)
@@ -800,9 +801,26 @@ void ClientDataSet::Impl::setState(DataSetState newState)
     state = newState;
     if (disableCount > 0)
         return;
-    emit q->stateChanged(newState);
-    if (newState == DataSetState::Insert)
+    if (heard(StateNotice))
+        emit q->stateChanged(newState);
+    if (newState == DataSetState::Insert && heard(InsertNotice))
         emit q->insertStarted();
+}
+
+bool ClientDataSet::Impl::heard(Notice notice)
+{
+    if (!heardNoticesKnown) {
+        const auto listened = [this](auto signal) {
+            return q->isSignalConnected(QMetaMethod::fromSignal(signal));
+        };
+        heardNotices = (listened(&ClientDataSet::rowChanged) ? RowChangedNotice : 0u) |
+                       (listened(&ClientDataSet::currentChanged) ? CurrentNotice : 0u) |
+                       (listened(&ClientDataSet::stateChanged) ? StateNotice : 0u) |
+                       (listened(&ClientDataSet::fieldChanged) ? FieldNotice : 0u) |
+                       (listened(&ClientDataSet::insertStarted) ? InsertNotice : 0u);
+        heardNoticesKnown = true;
+    }
+    return (heardNotices & notice) != 0;
 }
 
 void ClientDataSet::Impl::scrolled()
@@ -1164,6 +1182,16 @@ Variant ClientDataSet::AggregateValue(const QString &name) const
         total = addValues(total, rowSum);
     }
     return total;
+}
+
+void ClientDataSet::connectNotify(const QMetaMethod &)
+{
+    d->heardNoticesKnown = false;
+}
+
+void ClientDataSet::disconnectNotify(const QMetaMethod &)
+{
+    d->heardNoticesKnown = false;
 }
 
 void ClientDataSet::DisableControls()

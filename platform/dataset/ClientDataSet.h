@@ -155,6 +155,10 @@ signals:
     // A field of the record being edited or inserted was set (not yet posted).
     void fieldChanged(int fieldIndex);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
     struct Impl;

@@ -66,6 +66,18 @@ struct ClientDataSet::Impl
 
     int disableCount = 0;
     bool pendingReset = false;
+    // The notices of single rows that have a listener, looked up again after a connection came
+    // or went: an action's thousands of row edits spend nothing on notices nobody hears.
+    enum Notice : unsigned {
+        RowChangedNotice = 1,
+        CurrentNotice = 2,
+        StateNotice = 4,
+        FieldNotice = 8,
+        InsertNotice = 16,
+    };
+    unsigned heardNotices = 0;
+    bool heardNoticesKnown = false;
+    bool heard(Notice notice);
     bool logChanges = true;
 
     explicit Impl(ClientDataSet *owner) : q(owner) {}

@@ -63,6 +63,7 @@ private slots:
     void nestedDetailFollowsMaster();
     void aggregates();
     void signalsForViews();
+    void noticesReachEveryListenerWhenever();
     void disabledControlsEmitOneResetAtTheEnd();
     void hooksAndDefaults();
     void changeLogAndMerge();
@@ -523,6 +524,52 @@ void TestClientDataSet::signalsForViews()
     ds.SetFilter("SLTax='A'");
     ds.SetFiltered(true);
     QCOMPARE(reset.size(), 1);
+}
+
+// Notices nobody listens to are not sent; a listener that comes later, or after another went,
+// still hears every one.
+void TestClientDataSet::noticesReachEveryListenerWhenever()
+{
+    ClientDataSet ds;
+    defineTaxMap(ds);
+    appendTax(ds, "A", "1");
+    appendTax(ds, "B", "2");
+    const auto editFirst = [&ds](const char *value) {
+        ds.First();
+        ds.Edit();
+        ds.FieldByName("PHTax")->SetAsString(QString::fromLatin1(value));
+        ds.Post();
+    };
+    editFirst("x"); // nobody listens yet
+
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    QSignalSpy current(&ds, &ClientDataSet::currentChanged);
+    QSignalSpy state(&ds, &ClientDataSet::stateChanged);
+    QSignalSpy field(&ds, &ClientDataSet::fieldChanged);
+    QSignalSpy started(&ds, &ClientDataSet::insertStarted);
+    ds.Last();
+    editFirst("y");
+    ds.Append();
+    ds.Cancel();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(current.size() >= 2);
+    QCOMPARE(state.size(), 4); // edit, browse, insert, browse
+    QCOMPARE(field.size(), 1);
+    QCOMPARE(started.size(), 1);
+
+    int heard = 0;
+    {
+        QObject gone;
+        connect(&ds, &ClientDataSet::rowChanged, &gone, [&heard] { ++heard; });
+        editFirst("z");
+    }
+    editFirst("w");
+    QCOMPARE(heard, 1);
+    QObject stays;
+    connect(&ds, &ClientDataSet::rowChanged, &stays, [&heard] { heard += 10; });
+    editFirst("v");
+    QCOMPARE(heard, 11);
+    QCOMPARE(changed.size(), 4);
 }
 
 void TestClientDataSet::disabledControlsEmitOneResetAtTheEnd()
