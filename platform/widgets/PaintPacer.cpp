@@ -12,8 +12,9 @@ namespace plat {
 namespace {
 
 constexpr qint64 NanosecondsPerMillisecond = 1000 * 1000;
-// Four times a repaint's own time between two repaints: painting takes a fifth of the time.
-constexpr qint64 PauseToPaint = 4;
+// Nine times a repaint's own time between two repaints: painting takes a tenth of the time, and
+// a window behind the work's progress still moves several times a second.
+constexpr qint64 PauseToPaint = 9;
 
 } // namespace
 

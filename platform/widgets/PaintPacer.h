@@ -11,7 +11,7 @@ class QWidget;
 namespace plat {
 
 // While it lives, the application's windows are repainted at most once a screen frame and for at
-// most a fifth of the time, however often the work that runs lets events through. A long action
+// most a tenth of the time, however often the work that runs lets events through. A long action
 // that processes events at every document would otherwise repaint its windows at every document,
 // and a window full of grids takes longer to paint than a document takes to store. Input, timers
 // and every other event are processed as before; only the windows' queued repaints wait, and what

@@ -74,9 +74,9 @@ private slots:
                      QStringLiteral("%1 repaints in %2 frames").arg(m_window->paints).arg(frames)));
     }
 
-    // A window slower to paint than a frame is painted less often: painting takes a fifth of the
+    // A window slower to paint than a frame is painted less often: painting takes a tenth of the
     // time at most, whatever a repaint costs.
-    void paintingTakesAFifthOfTheTimeAtMost()
+    void paintingTakesATenthOfTheTimeAtMost()
     {
         m_window->paintMilliseconds = 10;
         PaintPacer pacer;
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(m_window->paints >= 2);
         // One repaint may be under way as the time is up.
         const qint64 onePaint = m_window->paintingNanoseconds / m_window->paints;
-        QVERIFY2(m_window->paintingNanoseconds <= elapsed / 5 + onePaint,
+        QVERIFY2(m_window->paintingNanoseconds <= elapsed / 10 + onePaint,
                  qPrintable(QStringLiteral("%1 ms of painting in %2 ms")
                                 .arg(m_window->paintingNanoseconds / 1000000)
                                 .arg(elapsed / 1000000)));
