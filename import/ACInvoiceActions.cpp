@@ -102,6 +102,15 @@ void TfmACInvoice::DoVerify()
     const auto line = [this](const char *n) {
         return cdsDocDetail->FieldByName(name(n));
     };
+    // Looked up once: the tables keep their fields for the whole run.
+    plat::Field *const code = field("Code");
+    plat::Field *const docNo = field("DocNo");
+    plat::Field *const terms = field("Terms");
+    plat::Field *const agent = field("Agent");
+    plat::Field *const area = field("Area");
+    plat::Field *const project = field("Project");
+    plat::Field *const lineProject = line("Project");
+    plat::Field *const account = line("Account");
     DocumentChecks checks;
     checks.showFeedback = [this](int position) {
         ShowProgressWindow(QStringLiteral("Verifying Database..."), cdsMainDataSet->RecordCount(),
@@ -111,20 +120,18 @@ void TfmACInvoice::DoVerify()
         FreeProgressForm();
     };
     checks.checkHeader = [&](QStringList &lSLM) {
-        CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
-        CheckDocNoFree(lSLM, lDocTable, field("DocNo"),
-                       cbPHDocNo->isChecked() ? nullptr : field("Code"));
-        if (!field("Terms")->AsString().trimmed().isEmpty())
-            CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
-        CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
-        CheckCode(lSLM, QStringLiteral("Area"), field("Area"), "Invalid Area Code");
-        CheckCode(lSLM, QStringLiteral("Project"), field("Project"), "Invalid Project Code");
+        CheckCode(lSLM, lCompTable, code, "Invalid Company Code");
+        CheckDocNoFree(lSLM, lDocTable, docNo, cbPHDocNo->isChecked() ? nullptr : code);
+        if (!terms->AsString().trimmed().isEmpty())
+            CheckCode(lSLM, QStringLiteral("Terms"), terms, "Invalid Terms Code");
+        CheckCode(lSLM, QStringLiteral("Agent"), agent, "Invalid Agent Code");
+        CheckCode(lSLM, QStringLiteral("Area"), area, "Invalid Area Code");
+        CheckCode(lSLM, QStringLiteral("Project"), project, "Invalid Project Code");
     };
     checks.checkLine = [&](QStringList &lSLD) {
-        CheckCode(lSLD, QStringLiteral("Project"), line("Project"), "Invalid Project Code");
+        CheckCode(lSLD, QStringLiteral("Project"), lineProject, "Invalid Project Code");
         // A line without an account fails its check; the others still run.
-        CheckThat(lSLD,
-                  HasText(line("Account")) && fmMain->VerifyGLAcc(line("Account")->AsString()),
+        CheckThat(lSLD, HasText(account) && fmMain->VerifyGLAcc(account->AsString()),
                   "Invalid Account Code");
     };
     checks.showFirstDocument = [this] {

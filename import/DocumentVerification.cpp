@@ -27,9 +27,15 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
         return table->FieldByName(QString::fromLatin1(name));
     };
     try {
+        // Looked up once: the tables keep their fields for the whole run.
+        plat::Field *const checked = field(master, "Checked");
+        plat::Field *const documentStatus = field(master, "Status");
+        plat::Field *const documentKey = field(master, "DocKey");
+        plat::Field *const lineStatus = field(lines, "Status");
+        plat::Field *const lineKey = field(lines, "DocKey");
         master->First();
         while (!master->Eof()) {
-            if (field(master, "Checked")->AsString() != QStringLiteral("T")) {
+            if (checked->AsString() != QStringLiteral("T")) {
                 master->Next();
                 ++position;
                 continue;
@@ -45,28 +51,28 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
             lines->First();
             while (!lines->Eof()) {
                 checks.checkLine(lSLD);
-                CheckThat(lSLD, LineBelongsToDocument(*master, *lines),
+                CheckThat(lSLD, LineBelongsToDocument(*documentKey, *lineKey),
                           "Line Of Another Document (DocKey)");
                 lines->Edit();
                 if (HoldsMessage(lSLD)) {
-                    field(lines, "Status")->SetAsString(MessageListText(lSLD));
+                    lineStatus->SetAsString(MessageListText(lSLD));
                     ++DST;
                     lSLD.clear();
                 } else {
-                    field(lines, "Status")->SetAsString(QStringLiteral("Ok"));
+                    lineStatus->SetAsString(QStringLiteral("Ok"));
                 }
                 lines->Next();
             }
 
             master->Edit();
             if (HoldsMessage(lSLM)) {
-                field(master, "Checked")->SetAsString(QStringLiteral("F"));
-                field(master, "Status")->SetAsString(MessageListText(lSLM));
+                checked->SetAsString(QStringLiteral("F"));
+                documentStatus->SetAsString(MessageListText(lSLM));
                 lSLM.clear();
             } else {
                 if (DST > 0)
-                    field(master, "Checked")->SetAsString(QStringLiteral("F"));
-                field(master, "Status")->SetAsString(QStringLiteral("Ok"));
+                    checked->SetAsString(QStringLiteral("F"));
+                documentStatus->SetAsString(QStringLiteral("Ok"));
             }
             DST = 0;
             master->Next();
@@ -79,12 +85,11 @@ void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QP
     cleanUp();
 }
 
-bool LineBelongsToDocument(const plat::ClientDataSet &master, const plat::ClientDataSet &lines)
+bool LineBelongsToDocument(const plat::Field &documentKey, const plat::Field &lineKey)
 {
     // The same test as Post's line filter: the line's DocKey as text equals its document's.
-    const plat::Variant lineKey = lines.FieldByName(QStringLiteral("DocKey"))->Value();
-    return !lineKey.isMissing() &&
-           lineKey.toText() == master.FieldByName(QStringLiteral("DocKey"))->AsString();
+    const plat::Variant key = lineKey.Value();
+    return !key.isMissing() && key.toText() == documentKey.AsString();
 }
 
 void CheckThat(QStringList &messages, bool passed, const char *message)

@@ -32,10 +32,11 @@ struct DocumentChecks
 void VerifyDocuments(plat::ClientDataSet *master, plat::ClientDataSet *lines, QPushButton *btnPost,
                      const DocumentChecks &checks, int &position);
 
-// True when Post would send the current line with its document: a line whose DocKey differs from
-// its document's is left out there, so Verify fails it instead of letting the document go without
-// the lines the window shows.
-bool LineBelongsToDocument(const plat::ClientDataSet &master, const plat::ClientDataSet &lines);
+// True when Post would send the current line with its document, given the DocKey fields of the
+// documents and of their lines: a line whose DocKey differs from its document's is left out
+// there, so Verify fails it instead of letting the document go without the lines the window
+// shows.
+bool LineBelongsToDocument(const plat::Field &documentKey, const plat::Field &lineKey);
 
 // Checks for the windows' lists. Each adds its message when it fails; a field without a value
 // fails the code checks.

@@ -138,42 +138,51 @@ void TfmQuarn::DoVerify()
     const auto line = [this](const char *n) {
         return cdsDtl->FieldByName(name(n));
     };
+    // Looked up once: the tables keep their fields for the whole run.
+    plat::Field *const docNo = field("DocNo");
+    plat::Field *const code = field("Code");
+    plat::Field *const currencyCode = field("CurrencyCode");
+    plat::Field *const terms = field("Terms");
+    plat::Field *const agent = field("Agent");
+    plat::Field *const area = field("Area");
+    plat::Field *const project = field("Project");
+    plat::Field *const lineProject = line("Project");
+    plat::Field *const location = line("Location");
+    plat::Field *const itemCode = line("ItemCode");
     DocumentChecks checks;
     checks.showFeedback = [&](int) {
         ShowWaitMessage(QStringLiteral("Verifying Document..."),
-                        QStringLiteral("==> ") + field("DocNo")->AsString());
+                        QStringLiteral("==> ") + docNo->AsString());
     };
     checks.freeFeedback = [] {
         FreeWaitMessageForm();
     };
     checks.checkHeader = [&](QStringList &lSLM) {
-        CheckCode(lSLM, lCompTable, field("Code"), "Invalid Company Code");
+        CheckCode(lSLM, lCompTable, code, "Invalid Company Code");
         // Without a company or a currency there is no currency to match: the check fails and
         // the others still run.
-        if (HasText(field("Code")) && HasText(field("CurrencyCode"))) {
+        if (HasText(code) && HasText(currencyCode)) {
             const QString currencyCondition =
                 QStringLiteral("Code=%1 and CurrencyCode=%2")
-                    .arg(QuotedSql(field("Code")->AsString()),
-                         QuotedSql(field("CurrencyCode")->AsString()));
+                    .arg(QuotedSql(code->AsString()), QuotedSql(currencyCode->AsString()));
             CheckThat(lSLM,
                       fmMain->VerifyRecord(lCompTable, QStringLiteral("Code"), currencyCondition,
-                                           field("Code")->Value()),
+                                           code->Value()),
                       "Invalid Currency Code");
         } else {
             CheckThat(lSLM, false, "Invalid Currency Code");
         }
-        CheckDocNoFree(lSLM, lDocTable, field("DocNo"),
-                       cbPHDocNo->isChecked() ? nullptr : field("Code"));
-        CheckCode(lSLM, QStringLiteral("Terms"), field("Terms"), "Invalid Terms Code");
-        CheckCode(lSLM, QStringLiteral("Agent"), field("Agent"), "Invalid Agent Code");
-        CheckCode(lSLM, QStringLiteral("Area"), field("Area"), "Invalid Area Code");
-        CheckCode(lSLM, QStringLiteral("Project"), field("Project"), "Invalid Project Code");
+        CheckDocNoFree(lSLM, lDocTable, docNo, cbPHDocNo->isChecked() ? nullptr : code);
+        CheckCode(lSLM, QStringLiteral("Terms"), terms, "Invalid Terms Code");
+        CheckCode(lSLM, QStringLiteral("Agent"), agent, "Invalid Agent Code");
+        CheckCode(lSLM, QStringLiteral("Area"), area, "Invalid Area Code");
+        CheckCode(lSLM, QStringLiteral("Project"), project, "Invalid Project Code");
     };
     checks.checkLine = [&](QStringList &lSLD) {
-        CheckCode(lSLD, QStringLiteral("Project"), line("Project"), "Invalid Project Code");
-        CheckCode(lSLD, QStringLiteral("ST_Location"), line("Location"), "Invalid Location Code");
-        if (!line("ItemCode")->AsString().trimmed().isEmpty())
-            CheckCode(lSLD, QStringLiteral("ST_Item"), line("ItemCode"), "Invalid Item Code");
+        CheckCode(lSLD, QStringLiteral("Project"), lineProject, "Invalid Project Code");
+        CheckCode(lSLD, QStringLiteral("ST_Location"), location, "Invalid Location Code");
+        if (!itemCode->AsString().trimmed().isEmpty())
+            CheckCode(lSLD, QStringLiteral("ST_Item"), itemCode, "Invalid Item Code");
     };
     checks.showFirstDocument = [this] {
         cdsMain->First();
