@@ -1298,7 +1298,7 @@ QByteArray ClientDataSet::Data()
             c.size = r.size;
             c.ordinal = r.ordinal;
             c.state = 0;
-            c.data.reset(new char[r.size]);
+            c.data = detail::allocateRowBytes(r.size);
             std::memcpy(c.data.get(), r.data.get(), r.size);
             if (r.live())
                 group.push_back(std::move(c));
@@ -1315,7 +1315,7 @@ QByteArray ClientDataSet::Data()
                 c.size = r.size;
                 c.ordinal = r.ordinal;
                 c.state = r.state;
-                c.data.reset(new char[r.size]);
+                c.data = detail::allocateRowBytes(r.size);
                 std::memcpy(c.data.get(), r.data.get(), r.size);
                 cg.push_back(std::move(c));
             }

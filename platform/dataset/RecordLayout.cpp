@@ -7,10 +7,17 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
+#include <new>
 
 namespace plat::detail {
 
 namespace {
+
+// Bytes a row is given beyond its size, so that a value growing by a few does not move it; and
+// the most it keeps unused after an edit that shrank it.
+constexpr std::size_t RowRoomToGrow = 8;
+constexpr std::size_t RowRoomKeptAtMost = 64;
 
 SlotKind slotKindOf(const FieldDef &def, int &width)
 {
@@ -271,6 +278,14 @@ void RowBuilder::setWide(int field, QStringView text)
     setVar(field, m_narrow.data(), n, true);
 }
 
+RowBytes allocateRowBytes(std::size_t size)
+{
+    auto *bytes = static_cast<char *>(std::malloc(size + RowRoomToGrow));
+    if (!bytes)
+        throw std::bad_alloc();
+    return RowBytes(bytes);
+}
+
 Row RowBuilder::finish()
 {
     Row row;
@@ -287,10 +302,10 @@ void RowBuilder::finishInto(Row &row)
         if (hasValue(layout, m_fixed.data(), i))
             size += m_pieces[std::size_t(i)].length;
     }
-    if (!row.data || row.size != size) {
-        row.data.reset(new char[size]);
-        row.size = size;
-    }
+    const std::size_t room = row.data ? malloc_usable_size(row.data.get()) : 0;
+    if (size > room || room - size > RowRoomKeptAtMost)
+        row.data = allocateRowBytes(size);
+    row.size = size;
     char *data = row.data.get();
     if (!m_fixed.empty()) // a table may have no fields at all
         std::memcpy(data, m_fixed.data(), m_fixed.size());

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -69,9 +70,19 @@ bool isVariable(SlotKind kind);
 // UTF-16 text from the (unaligned) bytes of a wide value.
 QString wideText(QByteArrayView bytes);
 
+// A row's bytes, from malloc with a little room to grow: an action that sets a short status on
+// every row keeps each row where it is, instead of moving thousands of them and leaving a hole
+// behind each.
+struct FreeRowBytes
+{
+    void operator()(char *bytes) const { std::free(bytes); }
+};
+using RowBytes = std::unique_ptr<char[], FreeRowBytes>;
+RowBytes allocateRowBytes(std::size_t size);
+
 struct Row
 {
-    std::unique_ptr<char[]> data;
+    RowBytes data;
     std::uint32_t size = 0;
     std::uint32_t ordinal = 0; // position in the default order; versions of a row share it
     std::uint8_t state = 0;    // change-log state bits
@@ -132,8 +143,9 @@ public:
     }
     std::size_t size() const { return m_fixed.size() + m_var.size(); }
     Row finish();
-    // Writes the built row over `row`'s bytes, reusing its allocation when the size is the same
-    // (an edit that leaves the row's length alone); its ordinal and state stay.
+    // Writes the built row over `row`'s bytes, in the same allocation while the row fits it with
+    // little to spare (an edit that changes the row's length by a few bytes); its ordinal and
+    // state stay.
     void finishInto(Row &row);
     // Starts from an existing row (for edits of a few fields). The variable values of fields
     // marked in skip are left out: they are about to be set again.
