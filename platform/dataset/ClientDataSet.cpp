@@ -336,11 +336,22 @@ int ClientDataSet::Impl::findField(const QString &name) const
 {
     if (!store)
         return -1;
-    // Loops look the same names up again and again; remember them as spelled.
-    if (const auto it = namesSeen.constFind(name); it != namesSeen.cend())
-        return it.value();
-    int found = -1;
     const FieldDefs &d = store->defs;
+    // Fields are mostly asked for in the table's own order (a row copied field by field from a
+    // packet), or the same one again: the field after the one found last, and that one, are
+    // tried before any hashing. Names differ without regard to case, so a match is the answer.
+    for (const int candidate : {lastFound + 1, lastFound}) {
+        if (candidate >= 0 && candidate < d.size() &&
+            d[candidate].name.compare(name, Qt::CaseInsensitive) == 0)
+            return lastFound = candidate;
+    }
+    // Loops look the same names up again and again; remember them as spelled.
+    if (const auto it = namesSeen.constFind(name); it != namesSeen.cend()) {
+        if (it.value() >= 0)
+            lastFound = it.value();
+        return it.value();
+    }
+    int found = -1;
     // Names differ without regard to case, and are mostly asked for as spelled: a table read
     // once (a packet) is looked up without folding case first.
     for (int i = 0; i < d.size() && found < 0; ++i) {
@@ -354,6 +365,8 @@ int ClientDataSet::Impl::findField(const QString &name) const
     if (namesSeen.size() >= 256)
         namesSeen.clear();
     namesSeen.insert(name, found);
+    if (found >= 0)
+        lastFound = found;
     return found;
 }
 

@@ -37,6 +37,7 @@ struct ClientDataSet::Impl
     DataSetState state = DataSetState::Inactive;
     mutable std::vector<std::unique_ptr<Field>> fields;
     mutable QHash<QString, int> namesSeen; // findField's answers for this store
+    mutable int lastFound = -1;            // the field findField found last
 
     // Shown rows: storage indexes in the current group, filtered and ordered.
     mutable std::vector<std::uint32_t> view;

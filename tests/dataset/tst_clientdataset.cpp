@@ -131,6 +131,23 @@ void TestClientDataSet::fieldsByNameWithoutCase()
     QVERIFY(ds.FindField("Nothing") == nullptr);
     QCOMPARE(failureMessage<DatasetError>([&] { ds.FieldByName("DtlKey"); }),
              QStringLiteral("Field 'DtlKey' not found"));
+
+    // In the table's order, the same again, backwards, after a miss, in any case: each name finds
+    // its own field.
+    QStringList names;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        names << ds.Fields(i)->FieldName();
+    const QStringList asked = {names[0], names[1],           names[1].toLower(), names[2],
+                               names[3], names[2],           "Nothing",          names[0],
+                               names[3], names[1].toUpper(), names[0].toLower(), names[0]};
+    for (const QString &name : asked) {
+        plat::Field *expected = nullptr;
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                expected = ds.Fields(i);
+        }
+        QCOMPARE(ds.FindField(name), expected);
+    }
 }
 
 void TestClientDataSet::closedDataSetFails()
