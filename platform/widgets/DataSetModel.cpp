@@ -141,7 +141,13 @@ bool DataSetModel::resumeStateNotices()
 
 void DataSetModel::onInsertStarted()
 {
-    onStateChanged(DataSetState::Insert);
+    // Heard only while a reset is held: the reset is told now, and it shows the new row already.
+    resetToDataSet();
+    if (m_pending < 0)
+        return;
+    setIndicatorRow(m_pending);
+    emit currentRowChanged(m_pending);
+    emit newRowShown(m_pending);
 }
 
 void DataSetModel::indicateCurrentRecord()
@@ -738,20 +744,8 @@ void DataSetModel::onCurrentChanged(int record)
 void DataSetModel::onStateChanged(DataSetState state)
 {
     // a row being inserted is a row of the table as it is now
-    if (state == DataSetState::Insert || m_pending >= 0) {
-        if (resumeRowNotices())
-            indicateCurrentRecord();
-        if (m_resetHeld) {
-            resetToDataSet();
-            // the reset shows the new row already
-            if (state == DataSetState::Insert && m_pending >= 0) {
-                setIndicatorRow(m_pending);
-                emit currentRowChanged(m_pending);
-                emit newRowShown(m_pending);
-                return;
-            }
-        }
-    }
+    if ((state == DataSetState::Insert || m_pending >= 0) && resumeRowNotices())
+        indicateCurrentRecord();
     // a cancelled edit shows the stored values again
     if (m_editRow >= 0 && state != DataSetState::Edit)
         emitRowChanged(std::exchange(m_editRow, -1));
